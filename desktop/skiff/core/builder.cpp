@@ -1,0 +1,34 @@
+#include "skiff/core/builder.hpp"
+
+#include <cstdlib>
+
+#include "skiff/core/bridge_script.hpp"
+#include "skiff/core/plugins/builtin.hpp"
+#include "skiff/core/runtime.hpp"
+#include "skiff/core/z85.hpp"
+
+namespace skiff {
+
+Builder::Builder() : invoke_key_(make_invoke_key()), bridge_script_(render_bridge_script(invoke_key_)) {
+  for (auto& plugin : builtin_plugins()) plugins_.add(std::move(plugin));
+}
+
+Builder& Builder::plugin(std::shared_ptr<Plugin> plugin) {
+  plugins_.add(std::move(plugin));
+  return *this;
+}
+
+ShellError Builder::run(std::unique_ptr<Application> application) {
+  // The application and the runtime live until the process exits inside the loop; nothing is
+  // released at exit.
+  auto* runtime = new Runtime(invoke_key_, bridge_script_, plugins_, *application.release());
+  runtime->application().attach(*runtime);
+  for (const auto& plugin : plugins_.all()) plugin->setup(*runtime);
+
+  auto backend = make_platform_backend();
+  auto outcome = backend->run(*runtime);
+  if (auto* code = std::get_if<int>(&outcome)) std::exit(*code);
+  return std::get<ShellError>(outcome);
+}
+
+}  // namespace skiff

@@ -1,0 +1,50 @@
+#pragma once
+// A page's call as the transports hand it to the admission check, and its reply.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "skiff/core/http.hpp"
+#include "skiff/core/url.hpp"
+
+namespace skiff {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A call's arguments or a reply's value: a JSON value or raw bytes.
+using Payload = std::variant<nlohmann::json, Bytes>;
+
+struct CallRequest {
+  std::string command;
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+  Url origin_url;
+  Payload body;
+  Headers headers;
+  std::string invoke_key;
+};
+
+struct Reply {
+  bool ok = true;
+  Payload value;
+
+  static Reply success(Payload value) { return Reply{true, std::move(value)}; }
+  // Every refusal is a JSON string holding the error text.
+  static Reply failure(std::string text) { return Reply{false, nlohmann::json(std::move(text))}; }
+};
+
+// Hands a reply back to the transport that delivered the call. Called at most once,
+// from any thread; the transport brings the reply to the window thread itself.
+using ReplySink = std::function<void(Reply)>;
+
+// The window and web view a call or request comes from.
+struct WebviewLabel {
+  std::string window;
+  std::string webview;
+};
+
+}  // namespace skiff

@@ -1,0 +1,131 @@
+#include "skiff/core/thread.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace skiff {
+
+namespace {
+
+thread_local std::string thread_name;
+// Bounds of the calling thread's stack, kept so the SIGSEGV reporter can tell a guard-page hit.
+thread_local std::uintptr_t stack_low = 0;
+thread_local std::uintptr_t stack_high = 0;
+
+constexpr std::size_t kAltStackSize = 64 * 1024;
+
+void note_stack_bounds() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  void* base = nullptr;
+  std::size_t size = 0;
+  if (pthread_attr_getstack(&attr, &base, &size) == 0) {
+    stack_low = reinterpret_cast<std::uintptr_t>(base);
+    stack_high = stack_low + size;
+  }
+  pthread_attr_destroy(&attr);
+}
+
+void overflow_reporter(int signal, siginfo_t* info, void*) {
+  auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  // A fault within one guard region below the stack is an overflow.
+  constexpr std::uintptr_t kGuardSpan = 1 << 20;
+  if (stack_low != 0 && address < stack_low && address + kGuardSpan >= stack_low) {
+    char line[160];
+    int n = std::snprintf(line, sizeof line, "\nthread '%s' (%ld) has overflowed its stack\n",
+                          thread_name.empty() ? "<unnamed>" : thread_name.c_str(),
+                          static_cast<long>(syscall(SYS_gettid)));
+    if (n > 0) (void)!write(STDERR_FILENO, line, std::size_t(n));
+  }
+  // Let the default action end the process with the fatal signal.
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+void install_overflow_handler() {
+  struct sigaction action{};
+  action.sa_sigaction = overflow_reporter;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGSEGV, &action, nullptr);
+  sigaction(SIGBUS, &action, nullptr);
+}
+
+}  // namespace
+
+void set_current_thread_name(std::string_view name) {
+  thread_name = std::string(name);
+  // The system keeps 15 characters.
+  pthread_setname_np(pthread_self(), thread_name.substr(0, 15).c_str());
+}
+
+std::string current_thread_name() { return thread_name.empty() ? "<unnamed>" : thread_name; }
+
+unsigned long long current_thread_id() {
+  return static_cast<unsigned long long>(syscall(SYS_gettid));
+}
+
+void prepare_thread_for_overflow_report() {
+  note_stack_bounds();
+  stack_t alt{};
+  alt.ss_sp = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                   -1, 0);
+  if (alt.ss_sp == MAP_FAILED) return;
+  alt.ss_size = kAltStackSize;
+  sigaltstack(&alt, nullptr);
+}
+
+void prepare_main_thread() {
+  set_current_thread_name("main");
+  install_overflow_handler();
+  prepare_thread_for_overflow_report();
+}
+
+std::optional<std::string> run_on_new_thread(std::string name, std::size_t stack_bytes,
+                                             std::function<void()> work) {
+  struct Start {
+    std::string name;
+    std::function<void()> work;
+  };
+  auto start = std::make_unique<Start>(Start{std::move(name), std::move(work)});
+
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  // Linux maps thread stacks lazily: the size is a reservation of address space.
+  int rc = pthread_attr_setstacksize(&attr, stack_bytes);
+  pthread_t thread;
+  if (rc == 0) {
+    rc = pthread_create(
+        &thread, &attr,
+        [](void* raw) -> void* {
+          auto* start = static_cast<Start*>(raw);
+          set_current_thread_name(start->name);
+          prepare_thread_for_overflow_report();
+          start->work();
+          return nullptr;
+        },
+        start.get());
+  }
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    return "unable to create thread with " + std::to_string(stack_bytes >> 20) +
+           "MiB stack: " + std::strerror(rc) + " (os error " + std::to_string(rc) + ")";
+  }
+  rc = pthread_join(thread, nullptr);
+  if (rc != 0) {
+    return std::string("failed to join thread: ") + std::strerror(rc) + " (os error " +
+           std::to_string(rc) + ")";
+  }
+  return std::nullopt;
+}
+
+}  // namespace skiff

@@ -1,0 +1,53 @@
+#include "skiff/core/runtime.hpp"
+
+#include <algorithm>
+
+#include "skiff/core/names.hpp"
+
+namespace skiff {
+
+Runtime::Runtime(std::string invoke_key, std::string bridge_script, PluginRegistry& plugins,
+                 Application& application)
+    : invoke_key_(std::move(invoke_key)),
+      bridge_script_(std::move(bridge_script)),
+      plugins_(plugins),
+      application_(application) {}
+
+void Runtime::post_to_main(std::function<void()> task) {
+  if (loop_) loop_->post(std::move(task));
+}
+
+void Runtime::add_window(WindowHandle* window) { windows_.push_back(window); }
+
+void Runtime::remove_window(const std::string& label) {
+  std::erase_if(windows_, [&](WindowHandle* w) { return w->label() == label; });
+}
+
+WindowHandle* Runtime::window(const std::string& label) const {
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [&](WindowHandle* w) { return w->label() == label; });
+  return it == windows_.end() ? nullptr : *it;
+}
+
+void Runtime::emit_to(const std::string& webview_label, const std::string& event,
+                      const nlohmann::json& payload) {
+  WindowHandle* target = window(webview_label);
+  if (!target) return;
+  for (const auto& listener : listeners_.for_event(event)) {
+    if (listener.webview_label != webview_label) continue;
+    nlohmann::json message = {{"event", event}, {"id", listener.id}, {"payload", payload}};
+    target->evaluate_script("window." + std::string(names::kInternalsGlobal) + ".runCallback(" +
+                            std::to_string(listener.handler) + ", " + message.dump() + ")");
+  }
+}
+
+bool Runtime::close_requested(const std::string& label) {
+  emit_to(label, std::string(names::kCloseRequestedEvent), nullptr);
+  return !listeners_.any(std::string(names::kCloseRequestedEvent), label);
+}
+
+void Runtime::window_destroyed(const std::string& label) {
+  emit_to(label, std::string(names::kDestroyedEvent), nullptr);
+}
+
+}  // namespace skiff

@@ -1,0 +1,66 @@
+#pragma once
+// The shell's state while it runs: what plug-ins, the application layer and the backends share.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "skiff/core/application.hpp"
+#include "skiff/core/event_listeners.hpp"
+#include "skiff/core/plugin.hpp"
+#include "skiff/core/window.hpp"
+#include "skiff/core/worker_pool.hpp"
+
+namespace skiff {
+
+// Posts work to the event loop's thread; implemented by the backend. Thread-safe.
+class LoopProxy {
+ public:
+  virtual ~LoopProxy() = default;
+  virtual void post(std::function<void()> task) = 0;
+};
+
+class Runtime {
+ public:
+  Runtime(std::string invoke_key, std::string bridge_script, PluginRegistry& plugins,
+          Application& application);
+
+  const std::string& invoke_key() const { return invoke_key_; }
+  const std::string& bridge_script() const { return bridge_script_; }
+  PluginRegistry& plugins() { return plugins_; }
+  Application& application() { return application_; }
+  WorkerPool& workers() { return workers_; }
+  EventListeners& listeners() { return listeners_; }
+
+  // Set by the backend once its loop exists.
+  void set_loop(LoopProxy* loop) { loop_ = loop; }
+  // Runs `task` on the window thread.
+  void post_to_main(std::function<void()> task);
+
+  // The backend's live windows (window thread only).
+  void add_window(WindowHandle* window);
+  void remove_window(const std::string& label);
+  WindowHandle* window(const std::string& label) const;
+  std::vector<WindowHandle*> windows() const { return windows_; }
+
+  // Emits an event to the pages of one web view (window thread).
+  void emit_to(const std::string& webview_label, const std::string& event,
+               const nlohmann::json& payload);
+  // The user asked to close the window: emits close-requested and returns whether the shell
+  // should close it, which it does only when no page of the window listens to that event.
+  bool close_requested(const std::string& label);
+  // The window is gone: emits destroyed.
+  void window_destroyed(const std::string& label);
+
+ private:
+  std::string invoke_key_;
+  std::string bridge_script_;
+  PluginRegistry& plugins_;
+  Application& application_;
+  WorkerPool workers_;
+  EventListeners listeners_;
+  LoopProxy* loop_ = nullptr;
+  std::vector<WindowHandle*> windows_;
+};
+
+}  // namespace skiff

@@ -1,0 +1,1 @@
+function encodePayload(payload) { return JSON.stringify(payload); }

@@ -1,0 +1,191 @@
+#include "skiff/core/url.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace skiff {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kSpecialSchemes = {"http", "https", "ws",
+                                                             "wss",  "ftp",   "file"};
+
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool is_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; }
+
+// Code points that may not appear in a host (WHATWG's forbidden host code points).
+bool is_forbidden_host_char(char c) {
+  return is_control_or_space(c) || std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos;
+}
+
+bool fail(std::string* error, std::string_view reason) {
+  if (error) *error = std::string(reason);
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> default_port(std::string_view scheme) {
+  if (scheme == "http" || scheme == "ws") return 80;
+  if (scheme == "https" || scheme == "wss") return 443;
+  if (scheme == "ftp") return 21;
+  return std::nullopt;
+}
+
+bool Url::is_special() const {
+  return std::find(kSpecialSchemes.begin(), kSpecialSchemes.end(), scheme_) != kSpecialSchemes.end();
+}
+
+std::optional<std::uint16_t> Url::port_or_default() const {
+  return port_ ? port_ : default_port(scheme_);
+}
+
+std::optional<Url> Url::parse(std::string_view text, std::string* error) {
+  // Leading and trailing C0 controls and spaces are ignored, as browsers do.
+  while (!text.empty() && is_control_or_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_control_or_space(text.back())) text.remove_suffix(1);
+
+  Url url;
+  std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !is_alpha(text[0])) {
+    fail(error, "relative URL without a base");
+    return std::nullopt;
+  }
+  for (char c : text.substr(0, colon)) {
+    if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') {
+      fail(error, "relative URL without a base");
+      return std::nullopt;
+    }
+    url.scheme_.push_back(to_lower(c));
+  }
+  std::string_view rest = text.substr(colon + 1);
+  for (char c : rest) {
+    if (c == '\t' || c == '\n' || c == '\r' || c == ' ' || static_cast<unsigned char>(c) < 0x20) {
+      fail(error, "invalid character in URL");
+      return std::nullopt;
+    }
+  }
+
+  const bool special = url.is_special();
+  auto is_separator = [special](char c) { return c == '/' || (special && c == '\\'); };
+
+  // Fragment and query are cut first; what remains is the authority and the path.
+  if (auto hash = rest.find('#'); hash != std::string_view::npos) {
+    url.fragment_ = std::string(rest.substr(hash + 1));
+    rest = rest.substr(0, hash);
+  }
+  if (auto question = rest.find('?'); question != std::string_view::npos) {
+    url.query_ = std::string(rest.substr(question + 1));
+    rest = rest.substr(0, question);
+  }
+
+  if (rest.size() >= 2 && is_separator(rest[0]) && is_separator(rest[1])) {
+    url.has_authority_ = true;
+    rest.remove_prefix(2);
+    std::size_t end = 0;
+    while (end < rest.size() && !is_separator(rest[end])) ++end;
+    std::string_view authority = rest.substr(0, end);
+    rest.remove_prefix(end);
+
+    if (auto at = authority.rfind('@'); at != std::string_view::npos) {
+      std::string_view userinfo = authority.substr(0, at);
+      authority.remove_prefix(at + 1);
+      auto split = userinfo.find(':');
+      url.username_ = std::string(userinfo.substr(0, split));
+      if (split != std::string_view::npos) url.password_ = std::string(userinfo.substr(split + 1));
+    }
+
+    std::string_view host = authority;
+    std::string_view port;
+    if (!host.empty() && host.front() == '[') {
+      auto close = host.find(']');
+      if (close == std::string_view::npos) {
+        fail(error, "invalid IPv6 address");
+        return std::nullopt;
+      }
+      port = host.substr(close + 1);
+      host = host.substr(0, close + 1);
+      if (!port.empty() && port.front() != ':') {
+        fail(error, "invalid port number");
+        return std::nullopt;
+      }
+      if (!port.empty()) port.remove_prefix(1);
+      for (char c : host.substr(1, host.size() - 2)) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') {
+          fail(error, "invalid IPv6 address");
+          return std::nullopt;
+        }
+      }
+    } else if (auto p = host.rfind(':'); p != std::string_view::npos) {
+      port = host.substr(p + 1);
+      host = host.substr(0, p);
+    } else {
+      port = {};
+    }
+    for (char c : host) {
+      if (host.front() != '[' && is_forbidden_host_char(c)) {
+        fail(error, "invalid domain character");
+        return std::nullopt;
+      }
+      url.host_.push_back(special ? to_lower(c) : c);
+    }
+    if (special && url.scheme_ != "file" && url.host_.empty()) {
+      fail(error, "empty host");
+      return std::nullopt;
+    }
+    if (!port.empty()) {
+      std::uint32_t value = 0;
+      for (char c : port) {
+        if (!is_digit(c)) {
+          fail(error, "invalid port number");
+          return std::nullopt;
+        }
+        value = value * 10 + std::uint32_t(c - '0');
+        if (value > 65535) {
+          fail(error, "invalid port number");
+          return std::nullopt;
+        }
+      }
+      if (default_port(url.scheme_) != std::uint16_t(value)) url.port_ = std::uint16_t(value);
+    }
+  } else if (special && url.scheme_ != "file") {
+    fail(error, "empty host");
+    return std::nullopt;
+  }
+
+  url.path_.reserve(rest.size() + 1);
+  for (char c : rest) url.path_.push_back(special && c == '\\' ? '/' : c);
+  if (special && url.path_.empty()) url.path_ = "/";
+  return url;
+}
+
+std::string Url::origin() const {
+  if (host_.empty()) return "null";
+  std::string text = scheme_ + "://" + host_;
+  if (port_) text += ":" + std::to_string(*port_);
+  return text;
+}
+
+std::string Url::serialize() const {
+  std::string text = scheme_ + ":";
+  if (has_authority_) {
+    text += "//";
+    if (!username_.empty() || !password_.empty()) {
+      text += username_;
+      if (!password_.empty()) text += ":" + password_;
+      text += "@";
+    }
+    text += host_;
+    if (port_) text += ":" + std::to_string(*port_);
+  }
+  text += path_;
+  if (query_) text += "?" + *query_;
+  if (fragment_) text += "#" + *fragment_;
+  return text;
+}
+
+}  // namespace skiff

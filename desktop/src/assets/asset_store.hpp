@@ -1,0 +1,7 @@
+#pragma once
+namespace corvanta::assets {
+
+class AssetStore;
+const AssetStore& embedded_store();
+
+}  // namespace corvanta::assets

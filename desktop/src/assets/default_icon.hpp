@@ -1,0 +1,8 @@
+#pragma once
+#include "skiff/core/window.hpp"
+
+namespace corvanta::assets {
+
+skiff::Icon default_window_icon();
+
+}  // namespace corvanta::assets

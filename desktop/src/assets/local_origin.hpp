@@ -1,0 +1,3 @@
+#pragma once
+namespace corvanta::assets {
+}  // namespace corvanta::assets

@@ -1,0 +1,34 @@
+#include "lib.hpp"
+
+#include "context.hpp"
+#include "opener/plugin.hpp"
+#include "shell_application.hpp"
+#include "skiff/core/builder.hpp"
+#include "skiff/core/fatal.hpp"
+#include "skiff/core/thread.hpp"
+
+namespace corvanta {
+
+namespace {
+constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
+}  // namespace
+
+void run() {
+  skiff::prepare_main_thread();
+
+  skiff::Builder builder;
+  builder.plugin(opener::make_plugin());
+
+  // The context is large: it is built on a thread with an 8 MiB stack, never on the main
+  // thread, whose stack is 1 MiB.
+  std::unique_ptr<AppContext> context;
+  if (auto error = skiff::run_on_new_thread("app-context-builder", kContextThreadStack,
+                                            [&context] { context = build_context(); })) {
+    skiff::fatal_stop(*error);
+  }
+
+  skiff::ShellError error = builder.run(make_shell_application(std::move(context)));
+  skiff::fatal_stop("error while running the Skiff application: " + error.description);
+}
+
+}  // namespace corvanta

@@ -1,0 +1,1 @@
+#include "opener/plugin.hpp"

@@ -1,0 +1,24 @@
+#pragma once
+// Semantic Versioning 2.0.0 versions.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvanta {
+
+struct SemVer {
+  std::uint64_t major = 0;
+  std::uint64_t minor = 0;
+  std::uint64_t patch = 0;
+  std::string pre_release;  // empty when absent
+  std::string build;        // empty when absent
+
+  std::string to_string() const;
+  friend bool operator==(const SemVer&, const SemVer&) = default;
+};
+
+// Parses the whole text; on failure returns nothing and, when `error` is given, the reason.
+std::optional<SemVer> parse_semver(std::string_view text, std::string* error = nullptr);
+
+}  // namespace corvanta

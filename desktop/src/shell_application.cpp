@@ -1,0 +1,81 @@
+#include "shell_application.hpp"
+
+#include <algorithm>
+
+#include "access/bridge.hpp"
+#include "assets/local_origin.hpp"
+#include "settings/app_info.hpp"
+#include "skiff/core/custom_scheme.hpp"
+#include "skiff/core/names.hpp"
+#include "skiff/core/runtime.hpp"
+
+namespace corvanta {
+
+namespace {
+
+class ShellApplication final : public skiff::Application {
+ public:
+  explicit ShellApplication(std::unique_ptr<AppContext> context) : context_(std::move(context)) {
+    for (const auto& record : context_->settings.windows) {
+      std::string local_origin =
+          skiff::custom_scheme_origin(skiff::names::kAssetScheme, record.use_https_scheme);
+      windows_.push_back(to_window_spec(record, local_origin));
+      allowed_origins_.push_back(assets::allowed_origin_for(windows_.back().url));
+      local_origins_.push_back(std::move(local_origin));
+    }
+  }
+
+  const std::vector<skiff::WindowSpec>& windows() const override { return windows_; }
+  const skiff::Icon& default_icon() const override { return context_->default_icon; }
+  skiff::AppInfo app_info() const override {
+    return corvanta::app_info(context_->settings, context_->package);
+  }
+
+  void attach(skiff::Runtime& runtime) override {
+    bridge_ = std::make_unique<access::Bridge>(context_->access, context_->settings, runtime);
+  }
+
+  std::vector<std::string> document_start_scripts(
+      const skiff::WebviewLabel& webview) const override {
+    return bridge_->document_start_scripts(webview);
+  }
+
+  skiff::HttpResponse serve_local_origin(const skiff::HttpRequest& request,
+                                         const skiff::WebviewLabel& webview) const override {
+    std::size_t index = window_index(webview.window);
+    return assets::serve_local_origin(*context_->assets, request.url, local_origins_[index],
+                                      allowed_origins_[index]);
+  }
+
+  void handle_endpoint_request(skiff::HttpRequest request, const skiff::WebviewLabel& webview,
+                               std::function<void(skiff::HttpResponse)> respond) override {
+    bridge_->handle_endpoint_request(std::move(request), webview, std::move(respond));
+  }
+
+  void handle_channel_message(std::string_view message, const skiff::Url& document_url,
+                              const skiff::WebviewLabel& webview,
+                              std::function<void(std::string)> evaluate) override {
+    bridge_->handle_channel_message(message, document_url, webview, std::move(evaluate));
+  }
+
+ private:
+  std::size_t window_index(const std::string& label) const {
+    auto it = std::find_if(windows_.begin(), windows_.end(),
+                           [&](const auto& w) { return w.label == label; });
+    return it == windows_.end() ? 0 : std::size_t(it - windows_.begin());
+  }
+
+  std::unique_ptr<AppContext> context_;
+  std::vector<skiff::WindowSpec> windows_;
+  std::vector<std::string> local_origins_;
+  std::vector<std::string> allowed_origins_;
+  std::unique_ptr<access::Bridge> bridge_;
+};
+
+}  // namespace
+
+std::unique_ptr<skiff::Application> make_shell_application(std::unique_ptr<AppContext> context) {
+  return std::make_unique<ShellApplication>(std::move(context));
+}
+
+}  // namespace corvanta

@@ -1,0 +1,63 @@
+#include "settings/semver.hpp"
+
+#include <gtest/gtest.h>
+
+namespace corvanta {
+namespace {
+
+TEST(SemVer, ParsesValidVersions) {
+  struct Case {
+    std::string_view text;
+    SemVer expected;
+  };
+  const Case cases[] = {
+      {"1.0.0", {1, 0, 0, "", ""}},
+      {"0.0.0", {0, 0, 0, "", ""}},
+      {"10.20.30", {10, 20, 30, "", ""}},
+      {"1.2.3-alpha", {1, 2, 3, "alpha", ""}},
+      {"1.2.3-alpha.1.0a.-x", {1, 2, 3, "alpha.1.0a.-x", ""}},
+      {"1.2.3+build.007", {1, 2, 3, "", "build.007"}},
+      {"1.2.3-rc.1+exp.sha.5114f85", {1, 2, 3, "rc.1", "exp.sha.5114f85"}},
+      {"18446744073709551615.0.0", {18446744073709551615ull, 0, 0, "", ""}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto version = parse_semver(c.text, &error);
+    ASSERT_TRUE(version) << c.text << ": " << error;
+    EXPECT_EQ(*version, c.expected) << c.text;
+    EXPECT_EQ(version->to_string(), c.text);
+  }
+}
+
+TEST(SemVer, RefusesInvalidVersionsWithAReason) {
+  struct Case {
+    std::string_view text;
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      {"", "empty string, expected a semver version"},
+      {"v1.0.0", "unexpected character 'v' while parsing major version number"},
+      {"1", "unexpected end of input after major version number, expected '.'"},
+      {"1.0", "unexpected end of input after minor version number, expected '.'"},
+      {"1.0.", "unexpected end of input while parsing patch version number"},
+      {"01.0.0", "invalid leading zero in major version number"},
+      {"1.00.0", "invalid leading zero in minor version number"},
+      {"1.0.0-01", "invalid leading zero in pre-release identifier"},
+      {"1.0.0-", "empty identifier segment in pre-release identifier"},
+      {"1.0.0-a..b", "unexpected character '.' in pre-release identifier"},
+      {"1.0.0+", "empty identifier segment in build metadata"},
+      {"1.0.0 ", "unexpected character ' ' after patch version number"},
+      {"1.0.0-a_b", "unexpected character '_' after patch version number"},
+      {"1,0,0", "unexpected character ',' after major version number, expected '.'"},
+      {"18446744073709551616.0.0", "value of major version number exceeds u64::MAX"},
+      {"1.0.0\x01", "unexpected character '\\x01' after patch version number"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parse_semver(c.text, &error)) << c.text;
+    EXPECT_EQ(error, c.reason) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace corvanta

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Linux client and starts it. Without a display it runs
+# under Xvfb and saves a screenshot of the window once the first page has loaded.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+./scripts/setup.sh
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$(nproc)"
+program="$root/build/linux/desktop/src/corvanta-erp"
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$program"
+fi
+
+shot="$root/build/screenshot.png"
+echo "No display: running the client under Xvfb; a screenshot goes to $shot"
+exec python3 "$root/scripts/headless_run.py" "$program" "$shot"
