@@ -42,13 +42,13 @@ class Application {
   virtual HttpResponse serve_local_origin(const HttpRequest& request,
                                           const WebviewLabel& webview) const = 0;
 
-  // A request to the call endpoint; `respond` is called once, possibly later and from another
-  // thread, or never (a call with a wrong invoke key gets no answer).
+  // A request to the call endpoint; `respond` is called once, possibly later, always on the
+  // window thread, or never (a call with a wrong invoke key gets no answer).
   virtual void handle_endpoint_request(HttpRequest request, const WebviewLabel& webview,
                                        std::function<void(HttpResponse)> respond) = 0;
 
   // A message posted on the web view's message channel by the document at `document_url`;
-  // `evaluate` runs a script in that page (called once per reply, possibly from another thread).
+  // `evaluate` runs a script in that page (called on the window thread, once per reply).
   virtual void handle_channel_message(std::string_view message, const Url& document_url,
                                       const WebviewLabel& webview,
                                       std::function<void(std::string script)> evaluate) = 0;

@@ -14,7 +14,11 @@ Runtime::Runtime(std::string invoke_key, std::string bridge_script, PluginRegist
       application_(application) {}
 
 void Runtime::post_to_main(std::function<void()> task) {
-  if (loop_) loop_->post(std::move(task));
+  if (loop_) {
+    loop_->post(std::move(task));
+  } else {
+    task();  // no loop yet (start-up, tests): the caller's thread is the only one
+  }
 }
 
 void Runtime::add_window(WindowHandle* window) { windows_.push_back(window); }

@@ -34,7 +34,7 @@ class Runtime {
 
   // Set by the backend once its loop exists.
   void set_loop(LoopProxy* loop) { loop_ = loop; }
-  // Runs `task` on the window thread.
+  // Runs `task` on the window thread (at once while there is no loop).
   void post_to_main(std::function<void()> task);
 
   // The backend's live windows (window thread only).
