@@ -9,7 +9,8 @@
 
 namespace skiff {
 
-Builder::Builder() : invoke_key_(make_invoke_key()), bridge_script_(render_bridge_script(invoke_key_)) {
+Builder::Builder()
+    : invoke_key_(make_invoke_key()), bridge_script_(render_bridge_script(invoke_key_)) {
   for (auto& plugin : builtin_plugins()) plugins_.add(std::move(plugin));
 }
 

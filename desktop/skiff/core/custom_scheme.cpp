@@ -6,8 +6,7 @@ std::string custom_scheme_origin(std::string_view scheme_name, bool use_https,
                                  SchemeConvention convention) {
   if (convention == SchemeConvention::linux_custom_scheme)
     return std::string(scheme_name) + "://localhost";
-  return std::string(use_https ? "https://" : "http://") + std::string(scheme_name) +
-         ".localhost";
+  return std::string(use_https ? "https://" : "http://") + std::string(scheme_name) + ".localhost";
 }
 
 }  // namespace skiff

@@ -10,7 +10,8 @@ namespace skiff {
 enum class SchemeConvention { windows_localhost_host, linux_custom_scheme };
 
 #ifdef _WIN32
-inline constexpr SchemeConvention kPlatformSchemeConvention = SchemeConvention::windows_localhost_host;
+inline constexpr SchemeConvention kPlatformSchemeConvention =
+    SchemeConvention::windows_localhost_host;
 inline constexpr std::string_view kPlatformOsName = "windows";
 #else
 inline constexpr SchemeConvention kPlatformSchemeConvention = SchemeConvention::linux_custom_scheme;

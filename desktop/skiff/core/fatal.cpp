@@ -9,18 +9,16 @@ namespace skiff {
 
 std::string fatal_report(std::string_view thread_name, unsigned long long thread_id,
                          std::string_view message, const std::source_location& where) {
-  std::string report = "\nthread '" + std::string(thread_name) + "' (" +
-                       std::to_string(thread_id) + ") stopped at " + where.file_name() + ":" +
-                       std::to_string(where.line()) + ":" + std::to_string(where.column()) +
-                       ":\n";
+  std::string report = "\nthread '" + std::string(thread_name) + "' (" + std::to_string(thread_id) +
+                       ") stopped at " + where.file_name() + ":" + std::to_string(where.line()) +
+                       ":" + std::to_string(where.column()) + ":\n";
   report += message;
   report += "\nnote: run the program under a debugger (gdb, WinDbg) to obtain a backtrace\n";
   return report;
 }
 
 void fatal_stop(std::string_view message, std::source_location where) {
-  std::string report =
-      fatal_report(current_thread_name(), current_thread_id(), message, where);
+  std::string report = fatal_report(current_thread_name(), current_thread_id(), message, where);
   std::fwrite(report.data(), 1, report.size(), stderr);
   std::fflush(stderr);
   fail_fast();

@@ -21,7 +21,9 @@ void Runtime::post_to_main(std::function<void()> task) {
   }
 }
 
-void Runtime::add_window(WindowHandle* window) { windows_.push_back(window); }
+void Runtime::add_window(WindowHandle* window) {
+  windows_.push_back(window);
+}
 
 void Runtime::remove_window(const std::string& label) {
   std::erase_if(windows_, [&](WindowHandle* w) { return w->label() == label; });

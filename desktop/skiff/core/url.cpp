@@ -11,15 +11,24 @@ namespace {
 constexpr std::array<std::string_view, 6> kSpecialSchemes = {"http", "https", "ws",
                                                              "wss",  "ftp",   "file"};
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+bool is_alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+char to_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
-bool is_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; }
+bool is_control_or_space(char c) {
+  return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
+}
 
 // Code points that may not appear in a host (WHATWG's forbidden host code points).
 bool is_forbidden_host_char(char c) {
-  return is_control_or_space(c) || std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos;
+  return is_control_or_space(c) ||
+         std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos;
 }
 
 bool fail(std::string* error, std::string_view reason) {
@@ -37,7 +46,8 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 }
 
 bool Url::is_special() const {
-  return std::find(kSpecialSchemes.begin(), kSpecialSchemes.end(), scheme_) != kSpecialSchemes.end();
+  return std::find(kSpecialSchemes.begin(), kSpecialSchemes.end(), scheme_) !=
+         kSpecialSchemes.end();
 }
 
 std::optional<std::uint16_t> Url::port_or_default() const {

@@ -18,7 +18,7 @@ class Url {
   bool has_authority() const { return has_authority_; }  // "//" followed the scheme
   const std::string& username() const { return username_; }
   const std::string& password() const { return password_; }
-  const std::string& host() const { return host_; }  // lower case for special schemes
+  const std::string& host() const { return host_; }            // lower case for special schemes
   std::optional<std::uint16_t> port() const { return port_; }  // absent when default
   std::optional<std::uint16_t> port_or_default() const;
   const std::string& path() const { return path_; }

@@ -16,12 +16,17 @@ struct UrlCase {
 
 TEST(Url, SplitsAbsoluteUrls) {
   const UrlCase cases[] = {
-      {"https://erp.corvanta.com/", "https", "erp.corvanta.com", std::nullopt, "/", "https://erp.corvanta.com"},
-      {"HTTPS://ERP.Corvanta.COM", "https", "erp.corvanta.com", std::nullopt, "/", "https://erp.corvanta.com"},
-      {"http://skiff.localhost:443/a?b#c", "http", "skiff.localhost", 443, "/a", "http://skiff.localhost:443"},
+      {"https://erp.corvanta.com/", "https", "erp.corvanta.com", std::nullopt, "/",
+       "https://erp.corvanta.com"},
+      {"HTTPS://ERP.Corvanta.COM", "https", "erp.corvanta.com", std::nullopt, "/",
+       "https://erp.corvanta.com"},
+      {"http://skiff.localhost:443/a?b#c", "http", "skiff.localhost", 443, "/a",
+       "http://skiff.localhost:443"},
       {"http://host:80/", "http", "host", std::nullopt, "/", "http://host"},
-      {"skiff://localhost/main.js", "skiff", "localhost", std::nullopt, "/main.js", "skiff://localhost"},
-      {"http://LOCALHOST@evil.example/", "http", "evil.example", std::nullopt, "/", "http://evil.example"},
+      {"skiff://localhost/main.js", "skiff", "localhost", std::nullopt, "/main.js",
+       "skiff://localhost"},
+      {"http://LOCALHOST@evil.example/", "http", "evil.example", std::nullopt, "/",
+       "http://evil.example"},
       {"http://[::1]:8080/x", "http", "[::1]", 8080, "/x", "http://[::1]:8080"},
       {"https://a.b\\c\\d", "https", "a.b", std::nullopt, "/c/d", "https://a.b"},
       {"mailto:someone@example.com", "mailto", "", std::nullopt, "someone@example.com", "null"},
@@ -42,8 +47,12 @@ TEST(Url, SplitsAbsoluteUrls) {
 
 TEST(Url, RefusesWhatIsNotAnAbsoluteUrl) {
   const std::string_view cases[] = {
-      "null", "", "/relative", "1http://x/", "http://", "https:///path", "http://a b/",
-      "http://host:65536/", "http://host:x/", "http://ho<st/", "http://[::1/", "ht tp://x/",
+      "null",           "",
+      "/relative",      "1http://x/",
+      "http://",        "https:///path",
+      "http://a b/",    "http://host:65536/",
+      "http://host:x/", "http://ho<st/",
+      "http://[::1/",   "ht tp://x/",
   };
   for (auto text : cases) {
     std::string error;
@@ -53,7 +62,8 @@ TEST(Url, RefusesWhatIsNotAnAbsoluteUrl) {
 }
 
 TEST(Url, SerializesWhatItParsed) {
-  for (std::string_view text : {"https://erp.corvanta.com/", "http://u:p@h:81/p?q#f", "tel:+4930123"}) {
+  for (std::string_view text :
+       {"https://erp.corvanta.com/", "http://u:p@h:81/p?q#f", "tel:+4930123"}) {
     EXPECT_EQ(Url::parse(text)->serialize(), text);
   }
 }

@@ -30,7 +30,10 @@ TEST(InvokeKey, IsTwentyZ85CharactersSafeInsideAJsonString) {
     for (char c : key) {
       EXPECT_NE(c, '"');
       EXPECT_NE(c, '\\');
-      EXPECT_NE(std::string_view("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#").find(c), std::string_view::npos);
+      EXPECT_NE(std::string_view("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:"
+                                 "+=^!/*?&<>()[]{}@%$#")
+                    .find(c),
+                std::string_view::npos);
     }
     seen.insert(key);
   }

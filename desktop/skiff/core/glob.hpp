@@ -1,0 +1,47 @@
+#pragma once
+// Glob patterns: "*" any run of characters, "?" one character, "[...]" a character class
+// ("[!...]" or "[^...]" negated, "a-z" ranges). A pattern matches the whole text.
+// Matching is linear in the text for a given pattern: no backtracking blow-up on many "*".
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skiff {
+
+struct GlobOptions {
+  bool case_sensitive = true;
+  // "*", "?" and classes do not match "/".
+  bool require_literal_separator = false;
+  // A "." at the start of the text (or of a path component, with literal separators) is
+  // matched only by a literal ".".
+  bool require_literal_leading_dot = false;
+};
+
+class Glob {
+ public:
+  // Compiles the pattern; on failure returns nothing and, when `error` is given, the reason.
+  static std::optional<Glob> compile(std::string_view pattern, std::string* error = nullptr);
+
+  bool matches(std::string_view text, const GlobOptions& options = {}) const;
+  const std::string& pattern() const { return pattern_; }
+
+ private:
+  struct Range {
+    char32_t first;
+    char32_t last;
+  };
+  struct Token {
+    enum Kind { literal, any_one, any_run, char_class } kind;
+    char32_t ch = 0;
+    bool negated = false;
+    std::vector<Range> ranges;
+  };
+
+  bool token_matches(const Token& token, char32_t c, const GlobOptions& options) const;
+
+  std::string pattern_;
+  std::vector<Token> tokens_;
+};
+
+}  // namespace skiff
