@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Runs the built start-up variants and probes, natively or under Wine, and checks how they end."""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ARGS = None
+
+# How a fatal stop and a stack overflow end the process, as the test's parent sees it. Under
+# Wine, Linux receives only the low byte of the Windows status (0xC0000409 -> 9, 0xC00000FD -> 253).
+FATAL_STATUS = {"linux": -6, "windows": 0xC0000409 & 0xFF}
+OVERFLOW_STATUS = {"linux": -11, "windows": 0xC00000FD & 0xFF}
+
+
+def run(program, *args):
+    command = [program, *args]
+    if ARGS.platform == "windows":
+        command = [ARGS.wine, *command]
+    return subprocess.run(command, capture_output=True, text=True, timeout=120,
+                          stdin=subprocess.DEVNULL)
+
+
+class FatalStop(unittest.TestCase):
+    def check_fatal(self, program, message):
+        result = run(program, "ignored", "--arguments")
+        self.assertEqual(result.returncode, FATAL_STATUS[ARGS.platform], result.stderr)
+        # The report names the context-creation thread (the context is never built on main),
+        # the source location, then the message, then a hint line.
+        self.assertRegex(result.stderr,
+                         r"thread 'app-context-builder' \(\d+\) stopped at [^\n]*context\.cpp:\d+:\d+:\n"
+                         + re.escape(message) + r"\nnote: [^\n]+\n")
+        self.assertEqual(result.stdout, "")
+
+    def test_an_address_that_does_not_parse_stops_with_the_parsers_error(self):
+        self.check_fatal(ARGS.bad_address, "empty host")
+
+    def test_a_version_that_does_not_parse_stops_with_the_parsers_error(self):
+        self.check_fatal(ARGS.bad_version,
+                         "invalid version 1.0: unexpected end of input after minor version number, expected '.'")
+
+
+class StackOverflow(unittest.TestCase):
+    def test_an_overflow_on_a_thread_of_ours_is_reported_in_one_line(self):
+        result = run(ARGS.stack_overflow_probe)
+        self.assertEqual(result.returncode, OVERFLOW_STATUS[ARGS.platform], result.stderr)
+        self.assertRegex(result.stderr, r"\nthread 'deep-worker' \(\d+\) has overflowed its stack\n")
+
+
+class BundleType(unittest.TestCase):
+    def answer_after_writing(self, code):
+        with tempfile.TemporaryDirectory() as folder:
+            copy = os.path.join(folder, os.path.basename(ARGS.bundle_type_probe))
+            shutil.copy2(ARGS.bundle_type_probe, copy)
+            if code is not None:
+                subprocess.run([sys.executable, ARGS.set_bundle_type, copy, code], check=True)
+            result = run(copy)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            return result.stdout.strip()
+
+    def test_the_marker_written_into_the_executable_decides_the_answer(self):
+        cases = [(None, "nsis"), ("MSI", "msi"), ("DEB", "deb"), ("APP", "appimage"),
+                 ("ZZZ", "null"), ("msi", "null")]
+        for code, answer in cases:
+            with self.subTest(code=code):
+                self.assertEqual(self.answer_after_writing(code), answer)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for name in ("platform", "bad-address", "bad-version", "bundle-type-probe",
+                 "stack-overflow-probe", "set-bundle-type", "wine"):
+        parser.add_argument("--" + name, required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
