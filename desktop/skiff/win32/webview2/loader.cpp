@@ -1,0 +1,100 @@
+#include "skiff/win32/webview2/loader.hpp"
+
+#include <windows.h>
+
+#include <string>
+
+namespace skiff::win32::webview2 {
+
+namespace {
+
+class SystemProbeSource final : public ProbeSource {
+ public:
+  std::optional<std::wstring> environment(std::wstring_view name) const override {
+    std::wstring variable(name);
+    DWORD size = GetEnvironmentVariableW(variable.c_str(), nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::wstring value(size, L'\0');
+    DWORD written = GetEnvironmentVariableW(variable.c_str(), value.data(), size);
+    if (written == 0 || written >= size) return std::nullopt;
+    value.resize(written);
+    return value;
+  }
+
+  std::optional<std::wstring> registry_value(RegistryScope scope, std::wstring_view key,
+                                             std::wstring_view value) const override {
+    HKEY root = scope == RegistryScope::user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    DWORD view = scope == RegistryScope::machine_32   ? RRF_SUBKEY_WOW6432KEY
+                 : scope == RegistryScope::machine_64 ? RRF_SUBKEY_WOW6464KEY
+                                                      : 0;
+    std::wstring key_text(key), value_name(value);
+    DWORD type = 0;
+    DWORD bytes = 0;
+    DWORD flags = RRF_RT_REG_SZ | RRF_RT_REG_DWORD | view;
+    if (RegGetValueW(root, key_text.c_str(), value_name.c_str(), flags, &type, nullptr, &bytes) !=
+        ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    if (type == REG_DWORD) {
+      DWORD number = 0;
+      bytes = sizeof number;
+      if (RegGetValueW(root, key_text.c_str(), value_name.c_str(), flags, &type, &number, &bytes) !=
+          ERROR_SUCCESS) {
+        return std::nullopt;
+      }
+      return std::to_wstring(number);
+    }
+    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = DWORD(text.size() * sizeof(wchar_t));
+    if (RegGetValueW(root, key_text.c_str(), value_name.c_str(), flags, &type, text.data(),
+                     &bytes) != ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
+  }
+
+  bool file_exists(const std::wstring& path) const override {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  std::wstring executable_name() const override {
+    std::wstring path = executable_path();
+    return path.substr(path.find_last_of(L"\\/") + 1);
+  }
+
+  std::wstring executable_folder() const override {
+    std::wstring path = executable_path();
+    auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+  }
+
+ private:
+  static std::wstring executable_path() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+      DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+      if (length == 0) return {};
+      if (length < path.size()) {
+        path.resize(length);
+        return path;
+      }
+      path.resize(path.size() * 2);
+    }
+  }
+};
+
+}  // namespace
+
+const ProbeSource& system_probe_source() {
+  static const SystemProbeSource source;
+  return source;
+}
+
+const std::optional<RuntimeLocation>& installed_runtime() {
+  static const std::optional<RuntimeLocation> answer = find_runtime(system_probe_source());
+  return answer;
+}
+
+}  // namespace skiff::win32::webview2
