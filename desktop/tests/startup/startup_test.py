@@ -54,6 +54,13 @@ class StackOverflow(unittest.TestCase):
         self.assertRegex(result.stderr, r"\nthread 'deep-worker' \(\d+\) has overflowed its stack\n")
 
 
+class OutOfMemory(unittest.TestCase):
+    def test_a_failed_allocation_is_reported_in_one_line_with_its_size(self):
+        result = run(ARGS.oom_probe)
+        self.assertEqual(result.returncode, FATAL_STATUS[ARGS.platform], result.stderr)
+        self.assertEqual(result.stderr, "memory allocation of %d bytes failed\n" % ((1 << 60) + 1))
+
+
 class BundleType(unittest.TestCase):
     def answer_after_writing(self, code):
         with tempfile.TemporaryDirectory() as folder:
@@ -77,7 +84,7 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser()
     for name in ("platform", "bad-address", "bad-version", "bundle-type-probe",
-                 "stack-overflow-probe", "set-bundle-type", "wine"):
+                 "stack-overflow-probe", "oom-probe", "set-bundle-type", "wine"):
         parser.add_argument("--" + name, required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
