@@ -24,30 +24,41 @@ std::variant<const nlohmann::json*, std::string> find_argument(const Invocation&
 std::string type_error_text(const nlohmann::json::exception& error);
 }  // namespace detail
 
-// A required argument: the value, or the refusal text.
+// A decoded argument, or the refusal text. Not a variant: for a text argument the value and
+// the refusal would both be strings, and a variant could not tell them apart.
 template <class T>
-std::variant<T, std::string> decode_arg(const Invocation& invocation, std::string_view name) {
+struct Decoded {
+  std::optional<T> value;  // set when decoding succeeded
+  std::string error;       // the refusal text otherwise
+
+  explicit operator bool() const { return value.has_value(); }
+  T& operator*() { return *value; }
+  const T& operator*() const { return *value; }
+};
+
+// A required argument.
+template <class T>
+Decoded<T> decode_arg(const Invocation& invocation, std::string_view name) {
   auto found = detail::find_argument(invocation, name, false);
-  if (auto* error = std::get_if<std::string>(&found)) return std::move(*error);
+  if (auto* error = std::get_if<std::string>(&found)) return {std::nullopt, std::move(*error)};
   try {
-    return std::get<const nlohmann::json*>(found)->get<T>();
+    return {std::get<const nlohmann::json*>(found)->get<T>(), {}};
   } catch (const nlohmann::json::exception& e) {
-    return invalid_args_text(name, invocation.command, detail::type_error_text(e));
+    return {std::nullopt, invalid_args_text(name, invocation.command, detail::type_error_text(e))};
   }
 }
 
-// An optional argument: absent and null both give nothing.
+// An optional argument: absent and null both give an empty optional.
 template <class T>
-std::variant<std::optional<T>, std::string> decode_optional_arg(const Invocation& invocation,
-                                                                std::string_view name) {
+Decoded<std::optional<T>> decode_optional_arg(const Invocation& invocation, std::string_view name) {
   auto found = detail::find_argument(invocation, name, true);
-  if (auto* error = std::get_if<std::string>(&found)) return std::move(*error);
+  if (auto* error = std::get_if<std::string>(&found)) return {std::nullopt, std::move(*error)};
   const nlohmann::json* value = std::get<const nlohmann::json*>(found);
-  if (!value || value->is_null()) return std::optional<T>();
+  if (!value || value->is_null()) return {std::optional<T>(), {}};
   try {
-    return std::optional<T>(value->get<T>());
+    return {std::optional<T>(value->get<T>()), {}};
   } catch (const nlohmann::json::exception& e) {
-    return invalid_args_text(name, invocation.command, detail::type_error_text(e));
+    return {std::nullopt, invalid_args_text(name, invocation.command, detail::type_error_text(e))};
   }
 }
 

@@ -25,6 +25,10 @@ inline constexpr std::string_view kChannelInvokeKey = "__skiffInvokeKey";
 inline constexpr std::string_view kChannelFetchCommand = "plugin:__skiff-channel__|fetch";
 static_assert(kChannelFetchCommand.size() == 30);
 
+// Name of the WebKit script message handler that carries the message channel on Linux
+// (window.webkit.messageHandlers.skiff).
+inline constexpr std::string_view kScriptMessageHandler = "skiff";
+
 // Page-side globals (read-only properties of window).
 inline constexpr std::string_view kShellFlagGlobal = "isSkiff";
 inline constexpr std::string_view kInternalsGlobal = "__SKIFF_INTERNALS__";
