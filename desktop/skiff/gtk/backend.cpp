@@ -1,16 +1,50 @@
 #include "skiff/core/backend.hpp"
 
+#include <gtk/gtk.h>
+
+#include "skiff/core/fatal.hpp"
+#include "skiff/gtk/loop.hpp"
+#include "skiff/gtk/main_thread.hpp"
+#include "skiff/gtk/window.hpp"
+
 namespace skiff {
 
 namespace {
-class UnbuiltBackend final : public Backend {
- public:
-  std::variant<int, ShellError> run(Runtime&) override {
-    return ShellError{"the platform shell is not built yet"};
+
+void open_windows(Runtime& runtime) {
+  for (const auto& spec : runtime.application().windows()) {
+    if (!spec.create) continue;
+    auto opened = gtk::NativeWindow::open(spec, runtime);
+    if (auto* error = std::get_if<std::string>(&opened))
+      fatal_stop("Failed to setup app: " + *error);
   }
+}
+
+class GtkBackend final : public Backend {
+ public:
+  std::variant<int, ShellError> run(Runtime& runtime) override {
+    if (!gtk::on_main_thread()) {
+      return ShellError{"the event loop can only be created on the main thread"};
+    }
+    if (!gtk_init_check(nullptr, nullptr)) {
+      return ShellError{"failed to initialize GTK: no display could be opened"};
+    }
+    runtime.set_loop(&loop_);
+    // The windows are created once the loop runs.
+    loop_.post([&runtime] { open_windows(runtime); });
+    gtk_main();
+    // Nothing in the shell sets another exit code.
+    return 0;
+  }
+
+ private:
+  gtk::MainContextProxy loop_;
 };
+
 }  // namespace
 
-std::unique_ptr<Backend> make_platform_backend() { return std::make_unique<UnbuiltBackend>(); }
+std::unique_ptr<Backend> make_platform_backend() {
+  return std::make_unique<GtkBackend>();
+}
 
 }  // namespace skiff

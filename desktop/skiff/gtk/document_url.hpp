@@ -1,0 +1,18 @@
+#pragma once
+// The address of the document a web view shows. The engine's own address property moves to a
+// new address as soon as a navigation starts; this one changes only when the new document is
+// committed, so a message posted by the old document is never credited to the new address.
+#include <webkit2/webkit2.h>
+
+#include <optional>
+
+#include "skiff/core/url.hpp"
+
+namespace skiff::gtk {
+
+void track_document_url(WebKitWebView* webview);
+
+// The committed document's address; nothing before the first commit or when it does not parse.
+std::optional<Url> document_url(WebKitWebView* webview);
+
+}  // namespace skiff::gtk

@@ -1,0 +1,79 @@
+#include "skiff/gtk/file_drop.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "skiff/core/names.hpp"
+
+namespace skiff::gtk {
+
+namespace {
+
+struct DropTarget {
+  Runtime& runtime;
+  std::string label;
+};
+
+// Drags that start inside the page stay the engine's; only drags from elsewhere are taken.
+bool from_outside(GdkDragContext* context) {
+  return gtk_drag_get_source_widget(context) == nullptr;
+}
+
+gboolean on_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!from_outside(context)) return FALSE;
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  return TRUE;
+}
+
+void on_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer) {
+  if (from_outside(context)) g_signal_stop_emission_by_name(widget, "drag-leave");
+}
+
+gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!from_outside(context)) return FALSE;
+  GtkTargetList* uris = gtk_target_list_new(nullptr, 0);
+  gtk_target_list_add_uri_targets(uris, 0);
+  GdkAtom target = gtk_drag_dest_find_target(widget, context, uris);
+  gtk_target_list_unref(uris);
+  if (target == GDK_NONE) {
+    gtk_drag_finish(context, FALSE, FALSE, time);
+  } else {
+    gtk_drag_get_data(widget, context, target, time);
+  }
+  return TRUE;
+}
+
+void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* data,
+             guint, guint time, gpointer user_data) {
+  if (!from_outside(context)) return;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  nlohmann::json paths = nlohmann::json::array();
+  if (gchar** uris = gtk_selection_data_get_uris(data)) {
+    for (gchar** uri = uris; *uri; ++uri) {
+      if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+        paths.push_back(path);
+        g_free(path);
+      }
+    }
+    g_strfreev(uris);
+  }
+  gtk_drag_finish(context, TRUE, FALSE, time);
+  if (paths.empty()) return;
+  auto* target = static_cast<DropTarget*>(user_data);
+  int scale = gtk_widget_get_scale_factor(widget);
+  target->runtime.emit_to(target->label, std::string(names::kDragDropEvent),
+                          {{"paths", paths}, {"position", {{"x", x * scale}, {"y", y * scale}}}});
+}
+
+}  // namespace
+
+void report_file_drops(WebKitWebView* webview, Runtime& runtime, std::string webview_label) {
+  auto* target = new DropTarget{runtime, std::move(webview_label)};
+  g_object_set_data_full(G_OBJECT(webview), "skiff-drop-target", target,
+                         [](gpointer data) { delete static_cast<DropTarget*>(data); });
+  g_signal_connect(webview, "drag-motion", G_CALLBACK(on_motion), nullptr);
+  g_signal_connect(webview, "drag-leave", G_CALLBACK(on_leave), nullptr);
+  g_signal_connect(webview, "drag-drop", G_CALLBACK(on_drop), nullptr);
+  g_signal_connect(webview, "drag-data-received", G_CALLBACK(on_data), target);
+}
+
+}  // namespace skiff::gtk

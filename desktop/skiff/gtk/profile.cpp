@@ -1,0 +1,30 @@
+#include "skiff/gtk/profile.hpp"
+
+#include <glib.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace skiff::gtk {
+
+namespace {
+std::string join(const char* base, std::string_view name) {
+  gchar* joined = g_build_filename(base, std::string(name).c_str(), nullptr);
+  std::string path(joined);
+  g_free(joined);
+  return path;
+}
+}  // namespace
+
+ProfileFolders profile_folders(std::string_view identifier) {
+  return {join(g_get_user_data_dir(), identifier), join(g_get_user_cache_dir(), identifier)};
+}
+
+std::optional<std::string> create_folder(const std::string& path) {
+  if (g_mkdir_with_parents(path.c_str(), 0700) == 0) return std::nullopt;
+  int error = errno;
+  return "failed to create folder " + path + ": " + std::strerror(error) + " (os error " +
+         std::to_string(error) + ")";
+}
+
+}  // namespace skiff::gtk

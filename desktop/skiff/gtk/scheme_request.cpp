@@ -1,0 +1,84 @@
+#include "skiff/gtk/scheme_request.hpp"
+
+#include <libsoup/soup.h>
+
+#include <memory>
+
+#include "skiff/gtk/gobject_ref.hpp"
+
+namespace skiff::gtk {
+
+namespace {
+
+Headers read_headers(SoupMessageHeaders* soup_headers) {
+  Headers headers;
+  if (!soup_headers) return headers;
+  soup_message_headers_foreach(
+      soup_headers,
+      [](const char* name, const char* value, gpointer data) {
+        static_cast<Headers*>(data)->push_back({name, value});
+      },
+      &headers);
+  return headers;
+}
+
+// The engine hands the body over as an in-memory stream; reading it here does not block.
+std::vector<std::uint8_t> read_body(GInputStream* stream) {
+  std::vector<std::uint8_t> body;
+  if (!stream) return body;
+  std::uint8_t chunk[16384];
+  for (;;) {
+    gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+    if (n <= 0) break;
+    body.insert(body.end(), chunk, chunk + n);
+  }
+  return body;
+}
+
+void finish(WebKitURISchemeRequest* request, const HttpResponse& response) {
+  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+
+  auto scheme_response =
+      adopt(webkit_uri_scheme_response_new(stream.get(), gint64(response.body.size())));
+  webkit_uri_scheme_response_set_status(scheme_response.get(), guint(response.status),
+                                        soup_status_get_phrase(guint(response.status)));
+  // The engine takes the type only from here: a Content-Type given among the headers alone
+  // makes the load fail.
+  if (auto type = find_header(response.headers, "Content-Type")) {
+    webkit_uri_scheme_response_set_content_type(scheme_response.get(), std::string(*type).c_str());
+  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& header : response.headers) {
+    soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(scheme_response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, scheme_response.get());
+}
+
+}  // namespace
+
+HttpRequest read_scheme_request(WebKitURISchemeRequest* request) {
+  HttpRequest result;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  result.method = method ? method : "GET";
+  result.url = webkit_uri_scheme_request_get_uri(request);
+  result.headers = read_headers(webkit_uri_scheme_request_get_http_headers(request));
+  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+    result.body = read_body(body);
+    g_object_unref(body);
+  }
+  return result;
+}
+
+std::function<void(HttpResponse)> scheme_responder(WebKitURISchemeRequest* request) {
+  auto pending = std::make_shared<GObjectRef<WebKitURISchemeRequest>>(retain(request));
+  return [pending](HttpResponse response) {
+    if (!*pending) return;  // answered already
+    finish(pending->get(), response);
+    pending->reset();
+  };
+}
+
+}  // namespace skiff::gtk

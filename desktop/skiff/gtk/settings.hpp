@@ -1,0 +1,15 @@
+#pragma once
+// The engine settings of a web view, from its window's options.
+#include <webkit2/webkit2.h>
+
+#include "skiff/core/window.hpp"
+#include "skiff/gtk/gobject_ref.hpp"
+
+namespace skiff::gtk {
+
+GObjectRef<WebKitSettings> webview_settings(const WindowSpec& spec);
+
+// Media may start playing without a user gesture.
+GObjectRef<WebKitWebsitePolicies> webview_policies();
+
+}  // namespace skiff::gtk

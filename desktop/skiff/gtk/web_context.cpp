@@ -1,0 +1,41 @@
+#include "skiff/gtk/web_context.hpp"
+
+#include "skiff/gtk/downloads.hpp"
+#include "skiff/gtk/profile.hpp"
+#include "skiff/gtk/schemes.hpp"
+
+namespace skiff::gtk {
+
+namespace {
+
+std::variant<WebKitWebContext*, std::string> create_web_context(Runtime& runtime) {
+  ProfileFolders folders = profile_folders(runtime.application().app_info().identifier);
+  for (const auto& folder : {folders.data, folders.cache}) {
+    if (auto error = create_folder(folder)) return *error;
+  }
+
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
+                                      "base-cache-directory", folders.cache.c_str(), nullptr);
+  // Without a persistent store the engine keeps cookies in memory only, and the user's log-in
+  // at the ERP service would not survive a restart.
+  std::string cookies = folders.data + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
+                                               cookies.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  register_custom_schemes(context, runtime);
+  save_downloads_to_user_folder(context);
+  return context;
+}
+
+}  // namespace
+
+std::variant<WebKitWebContext*, std::string> shared_web_context(Runtime& runtime) {
+  static std::variant<WebKitWebContext*, std::string> context = create_web_context(runtime);
+  return context;
+}
+
+}  // namespace skiff::gtk

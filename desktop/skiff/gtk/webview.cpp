@@ -1,0 +1,50 @@
+#include "skiff/gtk/webview.hpp"
+
+#include "skiff/gtk/document_url.hpp"
+#include "skiff/gtk/file_drop.hpp"
+#include "skiff/gtk/permissions.hpp"
+#include "skiff/gtk/settings.hpp"
+#include "skiff/gtk/user_content.hpp"
+#include "skiff/gtk/webview_label.hpp"
+#include "skiff/gtk/zoom.hpp"
+
+namespace skiff::gtk {
+
+namespace {
+
+// Every request for a new window (a link with target "_blank" that no script took over,
+// window.open) opens nothing.
+GtkWidget* refuse_new_window(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
+
+// A page's window.close() removes the web view only; its window stays open, empty.
+void remove_webview(WebKitWebView* webview, gpointer) {
+  gtk_widget_destroy(GTK_WIDGET(webview));
+}
+
+}  // namespace
+
+WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& spec, Runtime& runtime) {
+  WebviewLabel label{spec.label, spec.label};
+  auto content = user_content(runtime.application().document_start_scripts(label));
+  auto settings = webview_settings(spec);
+  auto policies = webview_policies();
+
+  auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                               "user-content-manager", content.get(), "settings",
+                                               settings.get(), "website-policies", policies.get(),
+                                               "is-ephemeral", gboolean(spec.incognito), nullptr));
+
+  attach_webview_label(webview, label);
+  track_document_url(webview);
+  connect_message_channel(content.get(), webview, runtime, label);
+  g_signal_connect(webview, "create", G_CALLBACK(refuse_new_window), nullptr);
+  g_signal_connect(webview, "close", G_CALLBACK(remove_webview), nullptr);
+  prompt_for_permissions(webview);
+  if (spec.drag_drop_enabled) report_file_drops(webview, runtime, label.webview);
+  apply_zoom_hotkeys(webview, spec.zoom_hotkeys_enabled);
+  return webview;
+}
+
+}  // namespace skiff::gtk

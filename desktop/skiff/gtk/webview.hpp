@@ -1,0 +1,13 @@
+#pragma once
+// The web view of a window: engine settings, document-start scripts, message channel and the
+// handling of the engine's events (new windows, window.close(), permissions, drops, zoom).
+#include <webkit2/webkit2.h>
+
+#include "skiff/core/runtime.hpp"
+
+namespace skiff::gtk {
+
+// A new web view (a floating widget) for the window of `spec`; nothing is loaded yet.
+WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& spec, Runtime& runtime);
+
+}  // namespace skiff::gtk

@@ -1,0 +1,185 @@
+#include "skiff/gtk/window.hpp"
+
+#include "skiff/gtk/downloads.hpp"
+#include "skiff/gtk/web_context.hpp"
+#include "skiff/gtk/webview.hpp"
+#include "skiff/gtk/window_attributes.hpp"
+
+namespace skiff::gtk {
+
+std::variant<NativeWindow*, std::string> NativeWindow::open(const WindowSpec& spec,
+                                                            Runtime& runtime) {
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!widget) return std::string("runtime error: failed to create window");
+  auto* window = GTK_WINDOW(widget);
+  apply_window_attributes(window, spec, runtime.application().default_icon());
+
+  auto context = shared_web_context(runtime);
+  if (auto* error = std::get_if<std::string>(&context)) return *error;
+  auto* native = new NativeWindow(spec, runtime, window);
+  native->place_webview(create_webview(std::get<WebKitWebContext*>(context), spec, runtime));
+  runtime.add_window(native);
+
+  if (spec.visible) {
+    gtk_widget_show_all(widget);
+    if (spec.focus) gtk_window_present(window);
+  }
+  webkit_web_view_load_uri(native->webview_, spec.url.serialize().c_str());
+  return native;
+}
+
+NativeWindow::NativeWindow(const WindowSpec& spec, Runtime& runtime, GtkWindow* window)
+    : runtime_(runtime),
+      label_(spec.label),
+      maximizable_(spec.maximizable),
+      minimizable_(spec.minimizable),
+      window_(window) {
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_close_requested), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroyed), this);
+}
+
+void NativeWindow::place_webview(WebKitWebView* webview) {
+  webview_ = webview;
+  // The overlay lets the download bar sit over the web view, which fills the window.
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(webview));
+  add_download_bar(GTK_OVERLAY(overlay), webview);
+  gtk_container_add(GTK_CONTAINER(window_), overlay);
+  gtk_widget_grab_focus(GTK_WIDGET(webview));
+  g_signal_connect(webview, "destroy", G_CALLBACK(on_webview_destroyed), this);
+}
+
+gboolean NativeWindow::on_close_requested(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<NativeWindow*>(self);
+  // A page that listens to close-requested keeps the window open and decides itself.
+  if (window->runtime_.close_requested(window->label_))
+    gtk_widget_destroy(GTK_WIDGET(window->window_));
+  return TRUE;
+}
+
+void NativeWindow::on_destroyed(GtkWidget*, gpointer self) {
+  auto* window = static_cast<NativeWindow*>(self);
+  Runtime& runtime = window->runtime_;
+  std::string label = window->label_;
+  runtime.window_destroyed(label);
+  runtime.remove_window(label);
+  delete window;
+  if (runtime.windows().empty()) gtk_main_quit();
+}
+
+void NativeWindow::on_webview_destroyed(GtkWidget*, gpointer self) {
+  static_cast<NativeWindow*>(self)->webview_ = nullptr;
+}
+
+GdkWindowState NativeWindow::window_state() const {
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_));
+  return native ? gdk_window_get_state(native) : GdkWindowState(0);
+}
+
+std::string NativeWindow::title() const {
+  const char* title = gtk_window_get_title(window_);
+  return title ? title : "";
+}
+
+double NativeWindow::scale_factor() const {
+  return gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+}
+
+Size NativeWindow::inner_size() const {
+  int width = 0, height = 0;
+  gtk_window_get_size(window_, &width, &height);
+  return {width * scale_factor(), height * scale_factor()};
+}
+
+Size NativeWindow::outer_size() const {
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!native) return inner_size();
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(native, &frame);
+  return {frame.width * scale_factor(), frame.height * scale_factor()};
+}
+
+Position NativeWindow::inner_position() const {
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_));
+  int x = 0, y = 0;
+  if (native) gdk_window_get_origin(native, &x, &y);
+  return {x * scale_factor(), y * scale_factor()};
+}
+
+Position NativeWindow::outer_position() const {
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!native) return inner_position();
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(native, &frame);
+  return {frame.x * scale_factor(), frame.y * scale_factor()};
+}
+
+bool NativeWindow::is_maximized() const {
+  return gtk_window_is_maximized(window_);
+}
+bool NativeWindow::is_minimized() const {
+  return window_state() & GDK_WINDOW_STATE_ICONIFIED;
+}
+bool NativeWindow::is_fullscreen() const {
+  return window_state() & GDK_WINDOW_STATE_FULLSCREEN;
+}
+bool NativeWindow::is_focused() const {
+  return gtk_window_is_active(window_);
+}
+bool NativeWindow::is_visible() const {
+  return gtk_widget_get_visible(GTK_WIDGET(window_));
+}
+bool NativeWindow::is_enabled() const {
+  return gtk_widget_get_sensitive(GTK_WIDGET(window_));
+}
+bool NativeWindow::is_decorated() const {
+  return gtk_window_get_decorated(window_);
+}
+bool NativeWindow::is_resizable() const {
+  return gtk_window_get_resizable(window_);
+}
+bool NativeWindow::is_closable() const {
+  return gtk_window_get_deletable(window_);
+}
+bool NativeWindow::is_always_on_top() const {
+  return window_state() & GDK_WINDOW_STATE_ABOVE;
+}
+
+// Whatever the theme is called, a dark one draws light text.
+Theme NativeWindow::theme() const {
+  GdkRGBA text{};
+  gtk_style_context_get_color(gtk_widget_get_style_context(GTK_WIDGET(window_)),
+                              GTK_STATE_FLAG_NORMAL, &text);
+  double luminance = 0.2126 * text.red + 0.7152 * text.green + 0.0722 * text.blue;
+  return luminance > 0.5 ? Theme::dark : Theme::light;
+}
+
+void NativeWindow::toggle_maximize() {
+  if (gtk_window_is_maximized(window_)) {
+    gtk_window_unmaximize(window_);
+  } else {
+    gtk_window_maximize(window_);
+  }
+}
+
+Position NativeWindow::webview_position() const {
+  if (!webview_) return {};
+  GtkAllocation area{};
+  gtk_widget_get_allocation(GTK_WIDGET(webview_), &area);
+  return {area.x * scale_factor(), area.y * scale_factor()};
+}
+
+Size NativeWindow::webview_size() const {
+  if (!webview_) return {};
+  GtkAllocation area{};
+  gtk_widget_get_allocation(GTK_WIDGET(webview_), &area);
+  return {area.width * scale_factor(), area.height * scale_factor()};
+}
+
+void NativeWindow::evaluate_script(const std::string& script) {
+  if (!webview_) return;
+  webkit_web_view_evaluate_javascript(webview_, script.c_str(), gssize(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace skiff::gtk

@@ -1,0 +1,65 @@
+#pragma once
+// A native window of the shell and the web view that fills it.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <variant>
+
+#include "skiff/core/runtime.hpp"
+
+namespace skiff::gtk {
+
+class NativeWindow final : public WindowHandle {
+ public:
+  // Creates the window of `spec` and its web view, adds it to the runtime and starts loading
+  // the spec's address. The window deletes itself when it is destroyed and stops the loop
+  // when it was the last one. Fails with the error text of a failed set-up.
+  static std::variant<NativeWindow*, std::string> open(const WindowSpec& spec, Runtime& runtime);
+
+  const std::string& label() const override { return label_; }
+  std::string title() const override;
+  Size inner_size() const override;
+  Size outer_size() const override;
+  Position inner_position() const override;
+  Position outer_position() const override;
+  double scale_factor() const override;
+  bool is_maximized() const override;
+  bool is_minimized() const override;
+  bool is_fullscreen() const override;
+  bool is_focused() const override;
+  bool is_visible() const override;
+  bool is_enabled() const override;
+  bool is_decorated() const override;
+  bool is_resizable() const override;
+  bool is_maximizable() const override { return maximizable_; }
+  bool is_minimizable() const override { return minimizable_; }
+  bool is_closable() const override;
+  bool is_always_on_top() const override;
+  Theme theme() const override;
+  void toggle_maximize() override;
+  Position webview_position() const override;
+  Size webview_size() const override;
+  void evaluate_script(const std::string& script) override;
+
+ private:
+  NativeWindow(const WindowSpec& spec, Runtime& runtime, GtkWindow* window);
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
+
+  static gboolean on_close_requested(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroyed(GtkWidget*, gpointer self);
+  static void on_webview_destroyed(GtkWidget*, gpointer self);
+
+  void place_webview(WebKitWebView* webview);
+  GdkWindowState window_state() const;
+
+  Runtime& runtime_;
+  std::string label_;
+  bool maximizable_;
+  bool minimizable_;
+  GtkWindow* window_;
+  WebKitWebView* webview_ = nullptr;  // null once a page closed it
+};
+
+}  // namespace skiff::gtk
