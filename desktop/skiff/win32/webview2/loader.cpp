@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "skiff/core/windows/os_error.hpp"
+#include "skiff/win32/webview2/com.hpp"
+#include "skiff/win32/webview2/errors.hpp"
+
 namespace skiff::win32::webview2 {
 
 namespace {
@@ -85,6 +89,12 @@ class SystemProbeSource final : public ProbeSource {
   }
 };
 
+// runtimeType of the entry point: 0 for an installed (Evergreen or channel) runtime, 1 for a
+// runtime in a folder of its own.
+int runtime_type(RuntimeKind kind) {
+  return kind == RuntimeKind::given_folder ? 1 : 0;
+}
+
 }  // namespace
 
 const ProbeSource& system_probe_source() {
@@ -95,6 +105,30 @@ const ProbeSource& system_probe_source() {
 const std::optional<RuntimeLocation>& installed_runtime() {
   static const std::optional<RuntimeLocation> answer = find_runtime(system_probe_source());
   return answer;
+}
+
+std::optional<std::string> start_environment_creation(
+    const RuntimeLocation& runtime, const std::wstring& user_data_folder,
+    ICoreWebView2EnvironmentOptions* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+  if (runtime.browser_folder.empty()) return "the installed runtime's folder is not recorded";
+  std::wstring library_path = embedded_browser_library(runtime.browser_folder);
+  HMODULE library = LoadLibraryW(library_path.c_str());
+  if (!library) return last_os_error_text();
+  auto create = reinterpret_cast<CreateWebViewEnvironmentWithOptionsInternal>(
+      reinterpret_cast<void*>(GetProcAddress(library, kCreateEnvironmentExport)));
+  if (!create) return last_os_error_text();
+
+  const ProbeSource& source = system_probe_source();
+  std::wstring folder = loader_override(source, L"WEBVIEW2_USER_DATA_FOLDER", L"UserDataFolder")
+                            .value_or(user_data_folder);
+  if (auto arguments = loader_override(source, L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS",
+                                       L"AdditionalBrowserArguments")) {
+    options->put_AdditionalBrowserArguments(arguments->c_str());
+  }
+  HRESULT result = create(true, runtime_type(runtime.kind), folder.c_str(), options, done);
+  if (FAILED(result)) return hresult_text(result);
+  return std::nullopt;
 }
 
 }  // namespace skiff::win32::webview2

@@ -1,7 +1,10 @@
 #pragma once
-// Our WebView2 loader: the runtime probe on the real system, and the runtime's library.
+// Our WebView2 loader: the runtime probe on the real system, and environment creation through
+// the runtime library's documented entry point.
 #include <optional>
+#include <string>
 
+#include "skiff/win32/webview2/interfaces.hpp"
 #include "skiff/win32/webview2/runtime_probe.hpp"
 
 namespace skiff::win32::webview2 {
@@ -12,5 +15,15 @@ const std::optional<RuntimeLocation>& installed_runtime();
 
 // The system as the probe sees it: registry, environment, files, the program's own path.
 const ProbeSource& system_probe_source();
+
+// Starts creating the environment in the runtime at `runtime` with our options; `done` is
+// invoked later, from the calling thread's message loop. The loader's own overrides of the user
+// data folder and the browser arguments (environment variable, then policy) apply. COM must be
+// initialised single-threaded on the calling thread. Returns the error's text when the runtime
+// cannot be loaded or refuses to start.
+std::optional<std::string> start_environment_creation(
+    const RuntimeLocation& runtime, const std::wstring& user_data_folder,
+    ICoreWebView2EnvironmentOptions* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done);
 
 }  // namespace skiff::win32::webview2

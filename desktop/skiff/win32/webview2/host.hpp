@@ -1,0 +1,44 @@
+#pragma once
+// The web view of one window: the WebView2 environment and controller inside a child window of
+// ours that fills the parent's client area, with the shell's settings, events, schemes and
+// document-start scripts, navigated to the window's address.
+//
+// The window calls create_webview_host right after creating its native window, on the window
+// thread, and keeps the host for the window's life; it calls fit_to_parent whenever its client
+// area changes size (WM_SIZE, WM_DPICHANGED).
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "skiff/core/runtime.hpp"
+#include "skiff/core/window.hpp"
+
+namespace skiff::win32::webview2 {
+
+class WebviewHost {
+ public:
+  virtual ~WebviewHost() = default;
+  // Resizes the host area to the parent's client area.
+  virtual void fit_to_parent() = 0;
+  // Runs a script in the page; nothing happens once the host area is gone.
+  virtual void evaluate_script(const std::string& script) = 0;
+  // The host area in the parent's client coordinates (physical pixels); empty once a page's
+  // window.close() has destroyed it.
+  virtual RECT area() const = 0;
+};
+
+// Why the web view could not be created: the text that follows "Failed to setup app: " in the
+// fatal report ("runtime error: failed to create webview: WebView2 error: ...", or the
+// file-system error when the profile folder cannot be created).
+struct HostError {
+  std::string text;
+};
+
+// Creates the web view; waits for the runtime with the thread's messages dispatched.
+std::variant<std::unique_ptr<WebviewHost>, HostError> create_webview_host(HWND parent,
+                                                                          const WindowSpec& spec,
+                                                                          Runtime& runtime);
+
+}  // namespace skiff::win32::webview2

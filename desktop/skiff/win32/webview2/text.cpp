@@ -1,0 +1,25 @@
+#include "skiff/win32/webview2/text.hpp"
+
+#include <windows.h>
+
+namespace skiff::win32::webview2 {
+
+std::wstring to_wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring wide(std::size_t(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::string to_utf8(std::wstring_view utf16) {
+  if (utf16.empty()) return {};
+  int length = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), int(utf16.size()), nullptr, 0, nullptr,
+                                   nullptr);
+  std::string utf8(std::size_t(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), int(utf16.size()), utf8.data(), length, nullptr,
+                      nullptr);
+  return utf8;
+}
+
+}  // namespace skiff::win32::webview2
