@@ -32,6 +32,9 @@ class Application {
   virtual const Icon& default_icon() const = 0;
   virtual AppInfo app_info() const = 0;
 
+  // The settings object the application gives a plug-in; null when it gives none.
+  virtual nlohmann::json plugin_settings(std::string_view /*plugin*/) const { return nullptr; }
+
   // Called once when the shell starts, before the event loop.
   virtual void attach(Runtime& runtime) = 0;
 

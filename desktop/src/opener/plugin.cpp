@@ -1,1 +1,52 @@
 #include "opener/plugin.hpp"
+
+#include "opener/commands.hpp"
+#include "opener/state.hpp"
+#include "skiff/core/fatal.hpp"
+#include "skiff/core/runtime.hpp"
+
+namespace corvanta::opener {
+
+namespace scripts {
+extern const std::string_view kClickScript;  // click.js
+}  // namespace scripts
+
+namespace {
+
+class OpenerPlugin final : public skiff::Plugin {
+ public:
+  std::string_view name() const override { return "opener"; }
+  std::string_view page_script() const override { return scripts::kClickScript; }
+
+  void setup(skiff::Runtime& runtime) override {
+    auto state = read_state(runtime.application().plugin_settings(name()));
+    if (auto* error = std::get_if<std::string>(&state)) skiff::fatal_stop(*error);
+    state_ = std::make_shared<const OpenerState>(std::get<OpenerState>(state));
+    runtime_ = &runtime;
+  }
+
+  bool handle(skiff::Invocation& invocation) override {
+    if (!is_command(invocation.command)) return false;
+    if (!runtime_) {
+      invocation.reply(skiff::Reply::failure("the opener was not set up"));
+      return true;
+    }
+    // Opening may wait on the system (COM, D-Bus, process start): never on the window thread.
+    runtime_->workers().submit([invocation = std::move(invocation), state = state_] {
+      invocation.reply(run_command(invocation, *state));
+    });
+    return true;
+  }
+
+ private:
+  skiff::Runtime* runtime_ = nullptr;
+  std::shared_ptr<const OpenerState> state_;
+};
+
+}  // namespace
+
+std::shared_ptr<skiff::Plugin> make_plugin() {
+  return std::make_shared<OpenerPlugin>();
+}
+
+}  // namespace corvanta::opener

@@ -1,0 +1,30 @@
+#pragma once
+// The scope check of open_url and open_path, with their refusal texts.
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "opener/scope.hpp"
+#include "opener/state.hpp"
+
+namespace corvanta::opener {
+
+// What an admitted call opens, and with which program (none: the system's default handler).
+struct OpenRequest {
+  std::string target;
+  std::optional<std::string> program;
+};
+
+// Checks the URL exactly as received against the URL entries; refuses with
+// "Not allowed to open url <url>" (+ " with <program>"). The program "inAppBrowser" is dropped
+// once the call is admitted.
+std::variant<OpenRequest, std::string> admit_url(const Scope& scope, std::string url,
+                                                 std::optional<std::string> with);
+
+// Checks the path against the path entries; refuses with "Not allowed to open path <path>"
+// (+ " with <program>").
+std::variant<OpenRequest, std::string> admit_path(const Scope& scope, std::string path,
+                                                  std::optional<std::string> with,
+                                                  const OpenerState& state);
+
+}  // namespace corvanta::opener

@@ -1,0 +1,61 @@
+#include "opener/commands.hpp"
+
+#include "opener/admission.hpp"
+#include "opener/open.hpp"
+#include "opener/reveal.hpp"
+#include "opener/scope.hpp"
+#include "skiff/core/args.hpp"
+
+namespace corvanta::opener {
+
+namespace {
+
+skiff::Reply outcome(const std::optional<std::string>& failure) {
+  return failure ? skiff::Reply::failure(*failure) : skiff::Reply::success(nullptr);
+}
+
+// Decodes "url" or "path" and "with", decodes the scope, applies `admit`, then opens.
+template <class Admit>
+skiff::Reply open_checked(const skiff::Invocation& invocation, std::string_view target_argument,
+                          Admit admit) {
+  auto target = skiff::decode_arg<std::string>(invocation, target_argument);
+  if (!target) return skiff::Reply::failure(target.error);
+  auto with = skiff::decode_optional_arg<std::string>(invocation, "with");
+  if (!with) return skiff::Reply::failure(with.error);
+
+  static const skiff::CallScopes kNoScopes;
+  auto scope = decode_scope(invocation.scopes ? *invocation.scopes : kNoScopes);
+  if (auto* error = std::get_if<std::string>(&scope)) return skiff::Reply::failure(*error);
+
+  std::variant<OpenRequest, std::string> admitted =
+      admit(std::get<Scope>(scope), std::move(*target), std::move(*with));
+  if (auto* refusal = std::get_if<std::string>(&admitted)) return skiff::Reply::failure(*refusal);
+  const auto& request = std::get<OpenRequest>(admitted);
+  return outcome(open_target(request.target, request.program));
+}
+
+}  // namespace
+
+bool is_command(std::string_view command) {
+  return command == kOpenUrl || command == kOpenPath || command == kRevealItemInDir;
+}
+
+skiff::Reply run_command(const skiff::Invocation& invocation, const OpenerState& state) {
+  if (invocation.command == kOpenUrl) {
+    return open_checked(invocation, "url", [](const Scope& scope, auto url, auto with) {
+      return admit_url(scope, std::move(url), std::move(with));
+    });
+  }
+  if (invocation.command == kOpenPath) {
+    return open_checked(invocation, "path", [&state](const Scope& scope, auto path, auto with) {
+      return admit_path(scope, std::move(path), std::move(with), state);
+    });
+  }
+  if (invocation.command != kRevealItemInDir)
+    return skiff::Reply::failure("Command " + invocation.command + " not found");
+  auto paths = skiff::decode_arg<std::vector<std::string>>(invocation, "paths");
+  if (!paths) return skiff::Reply::failure(paths.error);
+  return outcome(reveal_items(*paths));
+}
+
+}  // namespace corvanta::opener

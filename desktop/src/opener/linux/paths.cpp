@@ -1,0 +1,42 @@
+#include "opener/paths.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace corvanta::opener {
+
+std::variant<std::string, Failure> absolute_path(std::string_view path) {
+  if (path.empty()) return Failure{std::string(kEmptyPathText)};
+  // The system reads texts up to their first NUL: a NUL would make it see another path.
+  if (path.find('\0') != path.npos) return Failure{std::string(kNulText)};
+  if (path.front() == '/') return std::string(path);
+  std::string folder(256, '\0');
+  while (!getcwd(folder.data(), folder.size())) {
+    if (errno != ERANGE)
+      return Failure{std::generic_category().message(errno) + " (os error " +
+                     std::to_string(errno) + ")"};
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  if (folder.back() != '/') folder += '/';
+  return folder + std::string(path);
+}
+
+bool path_exists(const std::string& absolute) {
+  struct stat info;
+  return lstat(absolute.c_str(), &info) == 0;
+}
+
+std::optional<std::string> parent_folder(const std::string& absolute) {
+  std::string_view path = absolute;
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  std::size_t separator = path.rfind('/');
+  if (path == "/" || separator == path.npos) return std::nullopt;
+  return std::string(separator == 0 ? "/" : path.substr(0, separator));
+}
+
+}  // namespace corvanta::opener

@@ -1,0 +1,14 @@
+#pragma once
+// Opening a target, a URL or a path, with the system's default handler or with a program.
+#include <optional>
+#include <string>
+
+namespace corvanta::opener {
+
+// Without a program the system's default handler opens `target` (a folder is shown in the
+// file manager); with one, the program is started with `target` as its one argument and no
+// shell in between. Nothing on success, else the failure text.
+std::optional<std::string> open_target(const std::string& target,
+                                       const std::optional<std::string>& program);
+
+}  // namespace corvanta::opener

@@ -1,0 +1,30 @@
+#pragma once
+// The platform's path primitives, on UTF-8 texts, as opening and revealing need them.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace corvanta::opener {
+
+// A failure text, kept apart from texts that are results.
+struct Failure {
+  std::string text;
+};
+
+inline constexpr std::string_view kEmptyPathText = "cannot make an empty path absolute";
+inline constexpr std::string_view kNulText = "strings passed to WinAPI cannot contain NULs";
+
+// The absolute form in which the file manager is given a path. An empty path and a path
+// holding a NUL fail; a relative path resolves against the current directory. On Windows a
+// verbatim path ("\\?\...") stays as it is, shortened to its ordinary form where that names
+// the same file.
+std::variant<std::string, Failure> absolute_path(std::string_view path);
+
+// Whether the path names anything (a symbolic link counts, wherever it points).
+bool path_exists(const std::string& absolute);
+
+// The folder holding an absolute path; nothing for a root.
+std::optional<std::string> parent_folder(const std::string& absolute);
+
+}  // namespace corvanta::opener

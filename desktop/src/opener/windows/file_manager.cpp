@@ -1,0 +1,43 @@
+#include "opener/reveal.hpp"
+
+#include <vector>
+
+#include "opener/windows/shell_items.hpp"
+#include "opener/windows/wide.hpp"
+#include "skiff/core/windows/os_error.hpp"
+
+namespace corvanta::opener {
+
+namespace {
+
+std::string conversion_failure(const std::string& path) {
+  return "Failed to convert path '" + path + "' to ITEMIDLIST";
+}
+
+std::optional<std::string> show_group(const RevealGroup& group) {
+  windows::ItemList folder = windows::item_list(windows::to_wide(group.folder));
+  if (!folder) return conversion_failure(group.folder);
+  std::vector<windows::ItemList> items;
+  std::vector<PCUITEMID_CHILD> selection;
+  for (const auto& path : group.items) {
+    items.push_back(windows::item_list(windows::to_wide(path)));
+    if (!items.back()) return conversion_failure(path);
+    selection.push_back(items.back().get());
+  }
+  HRESULT result =
+      SHOpenFolderAndSelectItems(folder.get(), UINT(selection.size()), selection.data(), 0);
+  if (FAILED(result)) return skiff::os_error_text(static_cast<unsigned long>(result));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> show_in_file_manager(const std::vector<RevealGroup>& groups) {
+  windows::ComApartment com;
+  for (const auto& group : groups) {
+    if (auto failure = show_group(group)) return failure;
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvanta::opener

@@ -1,0 +1,83 @@
+#include "opener/open.hpp"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "opener/paths.hpp"
+#include "opener/windows/shell_items.hpp"
+#include "opener/windows/wide.hpp"
+#include "opener/windows_paths.hpp"
+#include "skiff/core/windows/os_error.hpp"
+
+namespace corvanta::opener {
+
+namespace {
+
+std::optional<std::string> shell_execute(const wchar_t* verb, const std::wstring& file,
+                                         const std::wstring* parameters,
+                                         const wchar_t* folder_class) {
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = 0;
+  info.lpVerb = verb;
+  info.lpFile = file.c_str();
+  info.lpParameters = parameters ? parameters->c_str() : nullptr;
+  info.lpClass = folder_class;
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&info)) return skiff::last_os_error_text();
+  return std::nullopt;
+}
+
+// A directory itself, not one reached through a symbolic link.
+bool is_plain_directory(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  HANDLE handle = CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  bool read = GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof(tag));
+  CloseHandle(handle);
+  return read && tag.ReparseTag != IO_REPARSE_TAG_SYMLINK;
+}
+
+// Shows the folder in the file manager, itself selected; false when any step fails.
+bool show_folder(const std::string& folder) {
+  auto absolute = absolute_path(folder);
+  if (!std::holds_alternative<std::string>(absolute)) return false;
+  windows::ComApartment com;
+  windows::ItemList list = windows::item_list(windows::to_wide(std::get<std::string>(absolute)));
+  if (!list) return false;
+  PCUITEMID_CHILD selection[] = {list.get()};
+  return SUCCEEDED(SHOpenFolderAndSelectItems(list.get(), 1, selection, 0));
+}
+
+bool holds_nul(const std::string& text) {
+  return text.find('\0') != text.npos;
+}
+
+}  // namespace
+
+std::optional<std::string> open_target(const std::string& target,
+                                       const std::optional<std::string>& program) {
+  // The system reads texts up to their first NUL: it would open another target.
+  if (holds_nul(target) || (program && holds_nul(*program))) return std::string(kNulText);
+  const std::wstring wide_target = windows::to_wide(target);
+
+  if (program) {
+    // The program's command line parser must read the target back as one argument.
+    const std::wstring parameters =
+        windows::from_u16(windows_paths::quote_argument(windows::to_u16(wide_target)));
+    return shell_execute(nullptr, windows::to_wide(*program), &parameters, nullptr);
+  }
+  if (!is_plain_directory(wide_target))
+    return shell_execute(nullptr, wide_target, nullptr, nullptr);
+  if (show_folder(target)) return std::nullopt;
+  return shell_execute(L"explore", wide_target, nullptr, L"folder");
+}
+
+}  // namespace corvanta::opener

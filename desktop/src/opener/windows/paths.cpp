@@ -1,0 +1,38 @@
+#include "opener/paths.hpp"
+
+#include <windows.h>
+
+#include "opener/windows/wide.hpp"
+#include "opener/windows_paths.hpp"
+#include "skiff/core/windows/os_error.hpp"
+
+namespace corvanta::opener {
+
+std::variant<std::string, Failure> absolute_path(std::string_view path) {
+  if (path.empty()) return Failure{std::string(kEmptyPathText)};
+  // The system reads texts up to their first NUL: a NUL would make it see another path.
+  if (path.find('\0') != path.npos) return Failure{std::string(kNulText)};
+  std::wstring wide = windows::to_wide(path);
+  if (!wide.starts_with(L"\\\\?\\")) {
+    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(length, L'\0');
+    if (length == 0 || (length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr)) == 0)
+      return Failure{skiff::last_os_error_text()};
+    full.resize(length);
+    wide = std::move(full);
+  }
+  return windows::to_utf8(
+      windows::from_u16(windows_paths::shorten_verbatim(windows::to_u16(wide))));
+}
+
+bool path_exists(const std::string& absolute) {
+  return GetFileAttributesW(windows::to_wide(absolute).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<std::string> parent_folder(const std::string& absolute) {
+  auto folder = windows_paths::parent_folder(windows::to_u16(windows::to_wide(absolute)));
+  if (!folder) return std::nullopt;
+  return windows::to_utf8(windows::from_u16(*folder));
+}
+
+}  // namespace corvanta::opener

@@ -1,0 +1,99 @@
+#include "opener/reveal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "temp_folder.hpp"
+
+namespace corvanta::opener {
+namespace {
+
+using testing::TempFolder;
+
+std::vector<RevealGroup> groups_of(const std::vector<std::string>& paths) {
+  auto plan = plan_reveal(paths);
+  if (auto* failure = std::get_if<Failure>(&plan)) ADD_FAILURE() << failure->text;
+  return std::get<std::vector<RevealGroup>>(std::move(plan));
+}
+
+std::string failure_of(const std::vector<std::string>& paths) {
+  auto plan = plan_reveal(paths);
+  EXPECT_TRUE(std::holds_alternative<Failure>(plan));
+  return std::holds_alternative<Failure>(plan) ? std::get<Failure>(plan).text : std::string();
+}
+
+// The root of the file system that holds the temp folder: "/" or a drive such as "C:\".
+std::string file_system_root(const TempFolder& temp) {
+  return temp.path().root_path().string();
+}
+
+TEST(OpenerReveal, PathsOfOneFolderMakeOneGroup) {
+  TempFolder temp;
+  const std::string a = temp.file("docs/a.txt");
+  const std::string b = temp.file("docs/b.txt");
+  const std::string c = temp.file("other/c.txt");
+  const std::string docs = (temp.path() / "docs").string();
+  const std::string other = (temp.path() / "other").string();
+
+  auto groups = groups_of({a, c, b});
+  ASSERT_EQ(groups.size(), 2u);
+  std::sort(groups.begin(), groups.end(),
+            [](const auto& x, const auto& y) { return x.folder < y.folder; });
+  EXPECT_EQ(groups[0].folder, docs);
+  EXPECT_EQ(groups[0].items, (std::vector<std::string>{a, b}));
+  EXPECT_EQ(groups[1].folder, other);
+  EXPECT_EQ(groups[1].items, (std::vector<std::string>{c}));
+
+  // A folder is revealed in its own parent.
+  groups = groups_of({docs});
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].folder, temp.path().string());
+}
+
+TEST(OpenerReveal, ChecksEveryPathBeforeGrouping) {
+  TempFolder temp;
+  const std::string present = temp.file("a.txt");
+  const std::string root = file_system_root(temp);
+  const std::string missing = (temp.path() / "missing.txt").string();
+
+  EXPECT_EQ(failure_of({root}), "Path doesn't have a parent: " + root);
+  EXPECT_EQ(failure_of({present, root}), "Path doesn't have a parent: " + root);
+  // Existence is checked for every path before any parent is looked at.
+  EXPECT_EQ(failure_of({root, missing}), "path doesn't exist");
+  EXPECT_EQ(failure_of({present, missing}), "path doesn't exist");
+  EXPECT_EQ(failure_of({""}), "cannot make an empty path absolute");
+  EXPECT_EQ(failure_of({present, std::string("a\0b", 3)}),
+            "strings passed to WinAPI cannot contain NULs");
+  // A NUL must not cut the path short: the part before it exists.
+  EXPECT_EQ(failure_of({present + std::string("\0.txt", 5)}),
+            "strings passed to WinAPI cannot contain NULs");
+  EXPECT_TRUE(groups_of({}).empty());
+}
+
+TEST(OpenerReveal, RelativePathsResolveAgainstTheCurrentFolder) {
+  TempFolder temp;
+  const std::string file = temp.file("sub/a.txt");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(temp.path());
+  auto groups = groups_of({(std::filesystem::path("sub") / "a.txt").string()});
+  std::filesystem::current_path(previous);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].folder, (temp.path() / "sub").string());
+  EXPECT_EQ(groups[0].items, std::vector<std::string>{file});
+}
+
+#ifdef _WIN32
+TEST(OpenerReveal, VerbatimDrivePathsAreShortened) {
+  TempFolder temp;
+  const std::string file = temp.file("a.txt");
+  auto groups = groups_of({"\\\\?\\" + file});
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].items, std::vector<std::string>{file});
+  EXPECT_EQ(failure_of({"\\\\?\\" + file.substr(0, 3)}),
+            "Path doesn't have a parent: " + file.substr(0, 3));
+}
+#endif
+
+}  // namespace
+}  // namespace corvanta::opener

@@ -1,0 +1,40 @@
+#pragma once
+// The smallest application a runtime can be made with: no windows, and plug-in settings from
+// a map.
+#include <map>
+#include <string>
+
+#include "skiff/core/application.hpp"
+
+namespace corvanta::opener::testing {
+
+class TestApplication final : public skiff::Application {
+ public:
+  std::map<std::string, nlohmann::json, std::less<>> plugins;
+
+  const std::vector<skiff::WindowSpec>& windows() const override { return windows_; }
+  const skiff::Icon& default_icon() const override { return icon_; }
+  skiff::AppInfo app_info() const override { return {}; }
+  nlohmann::json plugin_settings(std::string_view plugin) const override {
+    auto found = plugins.find(plugin);
+    return found == plugins.end() ? nlohmann::json() : found->second;
+  }
+  void attach(skiff::Runtime&) override {}
+  std::vector<std::string> document_start_scripts(const skiff::WebviewLabel&) const override {
+    return {};
+  }
+  skiff::HttpResponse serve_local_origin(const skiff::HttpRequest&,
+                                         const skiff::WebviewLabel&) const override {
+    return {404, {}, {}};
+  }
+  void handle_endpoint_request(skiff::HttpRequest, const skiff::WebviewLabel&,
+                               std::function<void(skiff::HttpResponse)>) override {}
+  void handle_channel_message(std::string_view, const skiff::Url&, const skiff::WebviewLabel&,
+                              std::function<void(std::string)>) override {}
+
+ private:
+  std::vector<skiff::WindowSpec> windows_;
+  skiff::Icon icon_;
+};
+
+}  // namespace corvanta::opener::testing
