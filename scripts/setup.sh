@@ -9,7 +9,7 @@ sudo=""
 
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates dpkg-dev
-  clang clang-format libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev clang-16 libclang-rt-16-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
   nlohmann-json3-dev libbrotli-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -114,6 +114,11 @@ bool Glob::token_matches(const Token& token, char32_t c, const GlobOptions& opti
 }
 
 bool Glob::matches(std::string_view text, const GlobOptions& options) const {
+  std::size_t steps = 0;
+  return matches(text, options, steps);
+}
+
+bool Glob::matches(std::string_view text, const GlobOptions& options, std::size_t& steps) const {
   const std::u32string chars = decode_utf8(text);
   // A dot that only a literal may match.
   auto protected_dot = [&](std::size_t at) {
@@ -131,6 +136,7 @@ bool Glob::matches(std::string_view text, const GlobOptions& options) const {
   std::size_t t = 0, p = 0;
   std::optional<std::size_t> star_token, star_text;
   while (t < chars.size()) {
+    ++steps;
     if (p < tokens_.size() && tokens_[p].kind == Token::any_run) {
       star_token = p++;
       star_text = t;

@@ -2,6 +2,7 @@
 // Glob patterns: "*" any run of characters, "?" one character, "[...]" a character class
 // ("[!...]" or "[^...]" negated, "a-z" ranges). A pattern matches the whole text.
 // Matching is linear in the text for a given pattern: no backtracking blow-up on many "*".
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ class Glob {
   static std::optional<Glob> compile(std::string_view pattern, std::string* error = nullptr);
 
   bool matches(std::string_view text, const GlobOptions& options = {}) const;
+  // The same match, adding the matcher's steps (one per turn of its loop) to `steps`: lets the
+  // fuzzer check that the work stays within (text length + 1) x (pattern length + 2).
+  bool matches(std::string_view text, const GlobOptions& options, std::size_t& steps) const;
   const std::string& pattern() const { return pattern_; }
 
  private:
