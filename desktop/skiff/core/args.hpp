@@ -34,6 +34,8 @@ struct Decoded {
   explicit operator bool() const { return value.has_value(); }
   T& operator*() { return *value; }
   const T& operator*() const { return *value; }
+  T* operator->() { return &*value; }
+  const T* operator->() const { return &*value; }
 };
 
 // A required argument.

@@ -1,7 +1,99 @@
-// Page bridge: filled in by the shell at start (encoder, OS name, channel command, invoke key).
+// Skiff page bridge: carries a page's calls to the shell, through the call endpoint first and
+// through the web view's message channel once the endpoint has failed at the network level.
 (function () {
   const encodePayload = __PAYLOAD_ENCODER__;
   const osName = __OS_NAME__;
   const channelCommand = __CHANNEL_COMMAND__;
   const invokeKey = __INVOKE_KEY__;
+
+  const internalsName = '__SKIFF_INTERNALS__';
+  const invokeKeyHeader = 'Skiff-Invoke-Key';
+  const callbackHeader = 'Skiff-Callback';
+  const errorHeader = 'Skiff-Error';
+  const replyStatusHeader = 'Skiff-Reply-Status';
+  const channelKeyField = '__skiffInvokeKey';
+
+  function readOnly(target, name, value) {
+    Object.defineProperty(target, name, { value, enumerable: true, writable: false, configurable: false });
+  }
+
+  let internals = window[internalsName];
+  if (!internals) {
+    internals = {};
+    readOnly(window, internalsName, internals);
+  }
+
+  // Set for the rest of this document after the endpoint's first network-level failure.
+  let endpointBlocked = false;
+
+  function endpointUrl(cmd) {
+    const path = encodeURIComponent(cmd);
+    return osName === 'windows' ? 'http://ipc.localhost/' + path : 'ipc://localhost/' + path;
+  }
+
+  function runCallback(id, value) {
+    window[internalsName].runCallback(id, value);
+  }
+
+  function sendThroughChannel(message) {
+    const encoded = encodePayload(message.payload);
+    const headers = {};
+    new Headers((message.options && message.options.headers) || {}).forEach((value, name) => {
+      headers[name] = value;
+    });
+    let payload = message.payload === undefined ? {} : message.payload;
+    if (encoded.contentType === 'application/octet-stream') {
+      headers['content-type'] = encoded.contentType;
+      payload = Array.from(encoded.body);
+    }
+    window.ipc.postMessage(JSON.stringify({
+      cmd: message.cmd,
+      callback: message.callback,
+      error: message.error,
+      payload,
+      options: { headers, customProtocolIpcBlocked: endpointBlocked },
+      [channelKeyField]: invokeKey,
+    }));
+  }
+
+  function readBody(response) {
+    const type = (response.headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
+    if (type === 'application/json') return response.json();
+    if (type === 'application/octet-stream') return response.arrayBuffer();
+    return response.text();
+  }
+
+  function sendThroughEndpoint(message) {
+    const encoded = encodePayload(message.payload);
+    const headers = new Headers((message.options && message.options.headers) || {});
+    headers.set('Content-Type', encoded.contentType);
+    headers.set(invokeKeyHeader, invokeKey);
+    headers.set(callbackHeader, String(message.callback));
+    headers.set(errorHeader, String(message.error));
+    fetch(endpointUrl(message.cmd), { method: 'POST', body: encoded.body, headers }).then(
+      (response) => {
+        const ok = response.headers.get(replyStatusHeader) === 'ok';
+        readBody(response).then(
+          (value) => runCallback(ok ? message.callback : message.error, value),
+          (reason) => runCallback(message.error, String(reason)));
+      },
+      () => {
+        // Blocked (a content-security policy, for instance): the channel takes over.
+        endpointBlocked = true;
+        sendThroughChannel(message);
+      });
+  }
+
+  // Channel data are raw bytes, which the endpoint carries as they are, so their fetch always
+  // tries the endpoint first.
+  function ipc(message) {
+    if (endpointBlocked && message.cmd !== channelCommand) {
+      sendThroughChannel(message);
+    } else {
+      sendThroughEndpoint(message);
+    }
+  }
+
+  readOnly(internals, 'ipc', ipc);
+  readOnly(internals, 'postMessage', sendThroughChannel);
 })();

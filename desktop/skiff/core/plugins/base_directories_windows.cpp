@@ -1,0 +1,100 @@
+#include <windows.h>
+// The known-folder ids are defined (not only declared) in this file.
+#include <initguid.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "skiff/core/plugins/base_directories.hpp"
+
+namespace skiff::plugins {
+
+namespace {
+
+std::string utf8(const wchar_t* text, int length) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+std::optional<std::string> known_folder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
+  std::optional<std::string> folder;
+  if (SUCCEEDED(result) && path) folder = utf8(path, static_cast<int>(wcslen(path)));
+  CoTaskMemFree(path);
+  return folder;
+}
+
+std::optional<std::string> temp_folder() {
+  wchar_t buffer[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+  if (length == 0 || length > MAX_PATH) return std::nullopt;
+  while (length > 3 && buffer[length - 1] == L'\\') --length;  // "C:\" keeps its separator
+  return utf8(buffer, static_cast<int>(length));
+}
+
+std::optional<std::string> executable_folder() {
+  std::wstring buffer(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+  if (length == 0 || length >= buffer.size()) return std::nullopt;
+  buffer.resize(length);
+  buffer.resize(buffer.rfind(L'\\'));
+  return utf8(buffer.data(), static_cast<int>(buffer.size()));
+}
+
+std::optional<std::string> under(std::optional<std::string> base, std::string_view child) {
+  if (!base) return std::nullopt;
+  return *base + "\\" + std::string(child);
+}
+
+struct KnownName {
+  std::string_view name;
+  const KNOWNFOLDERID* id;
+};
+
+constexpr KnownName kKnownFolders[] = {
+    {"home", &FOLDERID_Profile},           {"cache", &FOLDERID_LocalAppData},
+    {"config", &FOLDERID_RoamingAppData},  {"data", &FOLDERID_RoamingAppData},
+    {"localData", &FOLDERID_LocalAppData}, {"font", &FOLDERID_Fonts},
+    {"desktop", &FOLDERID_Desktop},        {"document", &FOLDERID_Documents},
+    {"download", &FOLDERID_Downloads},     {"picture", &FOLDERID_Pictures},
+    {"video", &FOLDERID_Videos},           {"audio", &FOLDERID_Music},
+    {"public", &FOLDERID_Public},          {"template", &FOLDERID_Templates},
+};
+
+}  // namespace
+
+PathAnswer base_directory(std::string_view name, std::string_view identifier) {
+  std::optional<std::string> path;
+  bool known = true;
+  const std::string app(identifier);
+  if (name == "temp") {
+    path = temp_folder();
+  } else if (name == "executable" || name == "resource") {
+    path = executable_folder();
+  } else if (name == "appConfig" || name == "appData") {
+    path = under(known_folder(FOLDERID_RoamingAppData), app);
+  } else if (name == "appLocalData" || name == "appCache") {
+    path = under(known_folder(FOLDERID_LocalAppData), app);
+  } else if (name == "appLog") {
+    path = under(known_folder(FOLDERID_LocalAppData), app + "\\logs");
+  } else if (name == "runtime") {
+    path = std::nullopt;  // Windows has no per-session runtime folder
+  } else {
+    known = false;
+    for (const auto& entry : kKnownFolders) {
+      if (entry.name == name) {
+        known = true;
+        path = known_folder(*entry.id);
+      }
+    }
+  }
+  if (!known) return {std::nullopt, "unknown base directory " + std::string(name)};
+  if (!path) return {std::nullopt, "the " + std::string(name) + " folder is not known here"};
+  return {path, {}};
+}
+
+}  // namespace skiff::plugins

@@ -1,0 +1,28 @@
+#pragma once
+// The message channel: a page's call posted as one JSON object, and the scripts that answer
+// it in the page.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "skiff/core/ipc.hpp"
+#include "skiff/core/url.hpp"
+
+namespace corvanta::access {
+
+// Decodes {"cmd", "callback", "error", "payload", "options": {"headers",
+// "customProtocolIpcBlocked"}, <invoke key>} posted by the document at `document_url`; the
+// call request, or the decoder's message. A payload marked "application/octet-stream" in the
+// options' headers is an array of byte values.
+std::variant<skiff::CallRequest, std::string> decode_channel_message(
+    std::string_view message, const skiff::Url& document_url);
+
+// The script that writes a decoder's message to the page's console.
+std::string console_error_script(std::string_view message);
+
+// The script that hands a reply to the page bridge under the call's callback or error id.
+std::string channel_reply_script(const skiff::Reply& reply, std::uint32_t callback,
+                                 std::uint32_t error);
+
+}  // namespace corvanta::access

@@ -1,0 +1,20 @@
+#pragma once
+// The call endpoint's HTTP replies. Every one carries the CORS headers that let a page of any
+// origin read it, the reply-status header among them.
+#include <string_view>
+
+#include "skiff/core/http.hpp"
+#include "skiff/core/ipc.hpp"
+
+namespace corvanta::access {
+
+// OPTIONS: 200, empty, "Access-Control-Allow-Headers: *".
+skiff::HttpResponse preflight_response();
+// Any method but POST and OPTIONS: 405 with "only POST and OPTIONS are allowed".
+skiff::HttpResponse method_not_allowed_response();
+// A request that fails a check: 500, the text as plain text.
+skiff::HttpResponse request_failure_response(std::string_view text);
+// The reply to a call: 200, the reply-status header "ok" or "error", JSON or raw bytes.
+skiff::HttpResponse call_response(skiff::Reply reply);
+
+}  // namespace corvanta::access
