@@ -1,0 +1,393 @@
+"""End-to-end test harness: the real program in the real engine, in a display of its own.
+
+Each test gets a fresh X server (Xvfb) with a window manager (openbox), a fresh home folder
+with its own XDG folders, recording default handlers for web and mail links, and the ERP test
+server that the e2e build's ERP address points at. Pages report to the test server, which
+hands the reports to the test in arrival order.
+
+Environment (set by CTest): CORVANTA_E2E_PROGRAM, the program to run; CORVANTA_E2E_ERP_URL,
+the ERP address compiled into it.
+"""
+import json
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+PROGRAM = os.environ.get("CORVANTA_E2E_PROGRAM", "")
+ERP_URL = os.environ.get("CORVANTA_E2E_ERP_URL", "")
+ERP_ORIGIN = ERP_URL.rstrip("/")
+IDENTIFIER = "com.corvanta.erp"
+TITLE = "Corvanta ERP"
+LOCAL_ORIGIN = "skiff://localhost"
+SCREEN = (1920, 1080)
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Upper bound of every wait: a test that gets no answer in this time has failed.
+PATIENCE = 90
+
+
+def wait_until(condition, what, patience=PATIENCE, interval=0.05):
+    """Polls `condition` until it returns a true value, which is returned."""
+    deadline = time.monotonic() + patience
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("gave up waiting for " + what)
+        time.sleep(interval)
+
+
+def allowed_commands():
+    with open(os.path.join(HERE, "allowed_commands.txt"), encoding="utf-8") as lines:
+        return [line.strip() for line in lines if line.strip() and not line.startswith("#")]
+
+
+class Display:
+    """An Xvfb server on a free display number, with openbox managing its windows."""
+
+    def __init__(self, workdir):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as announced:
+            number = announced.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.wm = subprocess.Popen(
+            ["openbox", "--sm-disable"], env=dict(self.env, HOME=workdir),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: self.run("wmctrl", "-m", check=False).returncode == 0,
+                   "the window manager")
+
+    def run(self, *command, check=True):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True, check=check,
+                              timeout=PATIENCE)
+
+    def stop(self):
+        for process in (self.wm, self.server):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+    # Windows -----------------------------------------------------------------------------
+
+    def windows_of(self, pid, name=None):
+        command = ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid)]
+        if name is not None:
+            command += ["--name", name]
+        result = self.run(*command, check=False)
+        return [int(w) for w in result.stdout.split()]
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window's client area on the screen."""
+        info = self.run("xwininfo", "-id", str(window)).stdout
+        fields = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            fields[key] = value.strip()
+        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                int(fields["Width"]), int(fields["Height"]))
+
+    def frame_extents(self, window):
+        """(left, right, top, bottom) of the decorations the window manager added."""
+        text = self.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS").stdout
+        return tuple(int(v) for v in text.split("=")[1].split(","))
+
+    def title(self, window):
+        return self.run("xdotool", "getwindowname", str(window)).stdout.rstrip("\n")
+
+    def request_close(self, window):
+        """Asks politely, as the close button does."""
+        self.run("wmctrl", "-ic", hex(window))
+
+    def request_size(self, window, width, height):
+        self.run("xdotool", "windowsize", str(window), str(width), str(height))
+
+    def click(self, window, x, y, button=1):
+        self.run("xdotool", "mousemove", "--window", str(window), str(x), str(y),
+                 "click", str(button))
+
+    def keys(self, *keys):
+        self.run("xdotool", "key", *keys)
+
+    def screenshot(self, window, path):
+        self.run("import", "-window", str(window), path)
+        return path
+
+    def pixels(self, window):
+        """The window's pixels as (width, height, bytes in RGB order)."""
+        _, _, width, height = self.geometry(window)
+        data = subprocess.run(["import", "-window", str(window), "-depth", "8", "rgb:-"],
+                              env=self.env, capture_output=True, check=True,
+                              timeout=PATIENCE).stdout
+        return width, height, data
+
+
+def pixel(image, x, y):
+    width, _, data = image
+    at = (y * width + x) * 3
+    return tuple(data[at:at + 3])
+
+
+class ErpServer:
+    """The ERP service of the e2e build: serves the pages a test sets and collects reports."""
+
+    def __init__(self):
+        address = urllib.parse.urlsplit(ERP_URL)
+        self.pages = {}
+        self.reports = queue.Queue()
+        self.requests = []
+        server = self
+
+        class Handler(BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_OPTIONS(self):
+                self.send_response(204)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Access-Control-Allow-Headers", "*")
+                self.end_headers()
+
+            def do_POST(self):
+                body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                if self.path == "/report":
+                    server.reports.put(json.loads(body))
+                self.send_response(204)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.end_headers()
+
+            def do_GET(self):
+                path = urllib.parse.urlsplit(self.path).path
+                server.requests.append(path)
+                page = server.pages.get(path)
+                if page is None:
+                    self.send_error(404)
+                    return
+                content_type, body, headers = page
+                self.send_response(200)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                for name, value in headers.items():
+                    self.send_header(name, value)
+                self.end_headers()
+                self.wfile.write(body)
+
+        self.httpd = ThreadingHTTPServer((address.hostname, address.port), Handler)
+        self.httpd.daemon_threads = True
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+        self.serve("/report.js", REPORT_SCRIPT, "text/javascript")
+
+    def serve(self, path, body, content_type="text/html; charset=utf-8", headers=None):
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        self.pages[path] = (content_type, body, headers or {})
+
+    def erp_page(self, script, body="", head=""):
+        """Sets the page at the ERP address: the report helper, then the test's script."""
+        self.serve("/", "<!doctype html><html><head><meta charset='utf-8'>%s"
+                        "<script src='/report.js'></script></head><body>%s"
+                        "<script>%s</script></body></html>" % (head, body, script))
+
+    def open_local_page(self, path):
+        """Makes the ERP page navigate to a page of the local origin that reports back here."""
+        target = "%s%s?report=%s" % (LOCAL_ORIGIN, path,
+                                     urllib.parse.quote(ERP_ORIGIN + "/report", safe=""))
+        self.erp_page("location.href = %s;" % json.dumps(target))
+
+    def report(self, kind, patience=PATIENCE):
+        """The next report of this kind; reports of other kinds that arrive first are dropped."""
+        deadline = time.monotonic() + patience
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError("no %r report from the page" % kind)
+            try:
+                report = self.reports.get(timeout=left)
+            except queue.Empty:
+                continue
+            if report.get("kind") == kind:
+                return report.get("data")
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+# Pages of the ERP address load this; the test pages of the local origin have their own copy.
+REPORT_SCRIPT = """
+window.report = (kind, data) => fetch('/report', {
+  method: 'POST', headers: {'Content-Type': 'text/plain'}, body: JSON.stringify({kind, data})});
+window.invoke = (cmd, args) => window.__SKIFF_INTERNALS__.invoke(cmd, args);
+window.settle = (promise) => promise.then(
+  (value) => ({ok: true, value}), (error) => ({ok: false, value: error}));
+"""
+
+
+class Home:
+    """A home folder with XDG folders of its own and recording default handlers."""
+
+    def __init__(self, root):
+        self.root = root
+        self.data = os.path.join(root, ".local", "share")
+        self.cache = os.path.join(root, ".cache")
+        self.config = os.path.join(root, ".config")
+        self.opened = os.path.join(root, "opened.txt")
+        for folder in (self.data, self.cache, self.config):
+            os.makedirs(folder, exist_ok=True)
+        self._install_recording_handlers()
+
+    @property
+    def profile(self):
+        return os.path.join(self.data, IDENTIFIER)
+
+    @property
+    def profile_cache(self):
+        return os.path.join(self.cache, IDENTIFIER)
+
+    @property
+    def downloads(self):
+        return os.path.join(self.root, "Downloads")
+
+    def env(self):
+        return {"HOME": self.root, "XDG_DATA_HOME": self.data, "XDG_CACHE_HOME": self.cache,
+                "XDG_CONFIG_HOME": self.config, "XDG_RUNTIME_DIR": self.runtime_dir()}
+
+    def runtime_dir(self):
+        folder = os.path.join(self.root, "run")
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        return folder
+
+    def _install_recording_handlers(self):
+        recorder = os.path.join(self.root, "record-open")
+        with open(recorder, "w", encoding="utf-8") as script:
+            script.write('#!/bin/sh\nprintf "%%s %%s\\n" "$1" "$2" >> %s\n' % self.opened)
+        os.chmod(recorder, 0o755)
+        applications = os.path.join(self.data, "applications")
+        os.makedirs(applications, exist_ok=True)
+        handlers = {"browser": ("http", "https"), "mail": ("mailto",), "phone": ("tel",)}
+        defaults = []
+        for role, schemes in handlers.items():
+            types = ["x-scheme-handler/" + s for s in schemes]
+            with open(os.path.join(applications, "e2e-%s.desktop" % role), "w",
+                      encoding="utf-8") as entry:
+                entry.write("[Desktop Entry]\nType=Application\nName=E2E %s\n"
+                            "Exec=%s %s %%u\nMimeType=%s;\nNoDisplay=true\n"
+                            % (role, recorder, role, ";".join(types)))
+            defaults += ["%s=e2e-%s.desktop" % (t, role) for t in types]
+        with open(os.path.join(self.config, "mimeapps.list"), "w", encoding="utf-8") as lst:
+            lst.write("[Default Applications]\n" + "\n".join(defaults) + "\n")
+
+    def opened_targets(self):
+        """[(handler role, target)] in the order the handlers were started."""
+        if not os.path.exists(self.opened):
+            return []
+        with open(self.opened, encoding="utf-8") as lines:
+            return [tuple(line.rstrip("\n").split(" ", 1)) for line in lines]
+
+
+class Client:
+    """One run of the program."""
+
+    def __init__(self, display, home, program=PROGRAM, extra_env=None):
+        self.display = display
+        env = dict(display.env, **home.env())
+        # The engine's and the test environment's switches (never set by the program).
+        env.update(NO_AT_BRIDGE="1", WEBKIT_DISABLE_COMPOSITING_MODE="1", GDK_BACKEND="x11")
+        if os.geteuid() == 0:
+            env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
+        # No session bus: nothing may start one behind the test's back.
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(home.root, "no-bus")
+        env.update(extra_env or {})
+        self.stderr_path = os.path.join(home.root, "stderr-%d.txt" % time.monotonic_ns())
+        self.stderr = open(self.stderr_path, "wb")
+        self.process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=self.stderr, start_new_session=True)
+        self.window = None
+
+    def main_window(self):
+        """The program's window, once it is shown."""
+        if self.window is None:
+            found = wait_until(lambda: self.display.windows_of(self.process.pid, "^%s$" % TITLE)
+                               or self.exited_early(), "the program's window")
+            self.window = found[0]
+        return self.window
+
+    def exited_early(self):
+        if self.process.poll() is not None:
+            raise AssertionError("the program ended with status %d:\n%s"
+                                 % (self.process.returncode, self.error_output()))
+        return None
+
+    def is_running(self):
+        return self.process.poll() is None
+
+    def wait_exit(self, patience=PATIENCE):
+        return self.process.wait(timeout=patience)
+
+    def close(self):
+        self.display.request_close(self.main_window())
+        return self.wait_exit()
+
+    def error_output(self):
+        self.stderr.flush()
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as text:
+            return text.read()
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+        self.stderr.close()
+
+
+class EndToEndTest(unittest.TestCase):
+    """Per test: a display, a home folder, the ERP test server; clients started on demand."""
+
+    def setUp(self):
+        if not PROGRAM or not ERP_URL:
+            self.fail("CORVANTA_E2E_PROGRAM and CORVANTA_E2E_ERP_URL must be set (run from CTest)")
+        # Cleanups run last-registered first: clients, server, display, then the folder.
+        self.workdir = tempfile.mkdtemp(prefix="corvanta-e2e-")
+        self.addCleanup(shutil.rmtree, self.workdir, True)
+        self.home = Home(os.path.join(self.workdir, "home"))
+        self.display = Display(self.workdir)
+        self.addCleanup(self.display.stop)
+        self.server = ErpServer()
+        self.addCleanup(self.server.stop)
+        self.clients = []
+        self.addCleanup(self._stop_clients)
+
+    def _stop_clients(self):
+        for client in self.clients:
+            client.stop()
+
+    def start_client(self, **options):
+        client = Client(self.display, self.home, **options)
+        self.clients.append(client)
+        return client
+
+    def artifact(self, name):
+        """A path for a file the test leaves behind (screenshots), beside the test's output."""
+        folder = os.path.join(os.getcwd(), "artifacts")
+        os.makedirs(folder, exist_ok=True)
+        return os.path.join(folder, name)
