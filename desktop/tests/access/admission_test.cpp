@@ -1,0 +1,230 @@
+#include "access/admission.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "skiff/core/names.hpp"
+#include "skiff/core/plugins/path.hpp"
+
+namespace corvanta::access {
+namespace {
+
+constexpr std::string_view kKey = "0123456789abcdefABCD";
+const skiff::WebviewLabel kMain{"main", "main"};
+
+// A plug-in that keeps every call it takes and answers null; it knows only `known`.
+class RecordingPlugin final : public skiff::Plugin {
+ public:
+  explicit RecordingPlugin(std::string name) : name_(std::move(name)) {}
+  std::string_view name() const override { return name_; }
+  bool handle(skiff::Invocation& invocation) override {
+    calls.push_back(invocation);
+    if (invocation.command != "known") return false;
+    invocation.reply(skiff::Reply::success(nullptr));
+    return true;
+  }
+  std::vector<skiff::Invocation> calls;
+
+ private:
+  std::string name_;
+};
+
+// A plug-in that fails in the middle of its work.
+class ThrowingPlugin final : public skiff::Plugin {
+ public:
+  std::string_view name() const override { return "path"; }
+  bool handle(skiff::Invocation&) override { throw std::runtime_error("disk on fire"); }
+};
+
+// A plug-in that answers twice and then says it did not handle the call.
+class SloppyPlugin final : public skiff::Plugin {
+ public:
+  std::string_view name() const override { return "path"; }
+  bool handle(skiff::Invocation& invocation) override {
+    invocation.reply(skiff::Reply::success(1));
+    invocation.reply(skiff::Reply::success(2));
+    return false;
+  }
+};
+
+class Admission : public ::testing::Test {
+ protected:
+  Admission() {
+    rules_.convention = skiff::SchemeConvention::windows_localhost_host;
+    rules_.asset_scheme = "skiff";
+    rules_.custom_schemes = {"skiff", "ipc"};
+    plugins_.add(skiff::plugins::make_path_plugin());
+    plugins_.add(window_);
+    plugins_.add(opener_);
+    plugins_.add(channel_);
+  }
+
+  struct Outcome {
+    std::vector<skiff::Reply> replies;
+    std::string diagnostics;
+  };
+
+  Outcome call(std::string command, std::string_view origin, std::string_view key = kKey,
+               skiff::Payload body = nlohmann::json::object(),
+               const skiff::WebviewLabel& caller = kMain) {
+    std::ostringstream diagnostics;
+    AdmissionCheck check(table_, plugins_, std::string(kKey), rules_, {}, diagnostics);
+    skiff::CallRequest request;
+    request.command = std::move(command);
+    request.callback = 1;
+    request.error = 2;
+    request.origin_url = *skiff::Url::parse(origin);
+    request.body = std::move(body);
+    request.invoke_key = std::string(key);
+    Outcome outcome;
+    check.admit(std::move(request), caller,
+                [&outcome](skiff::Reply reply) { outcome.replies.push_back(std::move(reply)); });
+    outcome.diagnostics = diagnostics.str();
+    return outcome;
+  }
+
+  static std::string failure_text(const Outcome& outcome) {
+    if (outcome.replies.size() != 1 || outcome.replies.front().ok) return "<no single failure>";
+    return std::get<nlohmann::json>(outcome.replies.front().value).get<std::string>();
+  }
+
+  const AccessTable table_ = build_access_table();
+  skiff::PluginRegistry plugins_;
+  OriginRules rules_;
+  std::shared_ptr<RecordingPlugin> window_ = std::make_shared<RecordingPlugin>("window");
+  std::shared_ptr<RecordingPlugin> opener_ = std::make_shared<RecordingPlugin>("opener");
+  std::shared_ptr<RecordingPlugin> channel_ =
+      std::make_shared<RecordingPlugin>("__skiff-channel__");
+};
+
+constexpr std::string_view kLocal = "http://skiff.localhost";
+constexpr std::string_view kErp = "https://erp.corvanta.com";
+
+TEST_F(Admission, AnswersRefusalsWithTheShellsTexts) {
+  struct Case {
+    std::string command;
+    std::string_view origin;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"greet", kLocal, "Command greet not found"},
+      {"greet", kErp, "Command greet not allowed by ACL"},
+      {"plugin:opener|open_url", kErp, "Command plugin:opener|open_url not allowed by ACL"},
+      {"plugin:window|title", kErp, "Command plugin:window|title not allowed by ACL"},
+      // Not in the table: refused by the ACL before any plug-in look-up.
+      {"plugin:window|set_title", kLocal, "Command plugin:window|set_title not allowed by ACL"},
+      {"plugin:nothing|here", kLocal, "Command plugin:nothing|here not allowed by ACL"},
+      {"plugin:window|title|extra", kLocal, "Command plugin:window|title|extra not allowed by ACL"},
+      {"plugin:window", kLocal, "Command plugin:window not allowed by ACL"},
+      {"plugin:", kLocal, "Command plugin: not allowed by ACL"},
+      // Admitted, but the plug-in is not registered.
+      {"plugin:tray|new", kLocal, "plugin tray not found"},
+      // Admitted, registered, but the plug-in does not know it.
+      {"plugin:window|title", kLocal, "Command title not found"},
+      // The internal channel-data command passes the check even from remote pages.
+      {"plugin:__skiff-channel__|fetch", kErp, "Command fetch not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " from " + std::string(c.origin));
+    Outcome outcome = call(c.command, c.origin);
+    EXPECT_EQ(failure_text(outcome), c.text);
+    EXPECT_TRUE(outcome.diagnostics.empty());
+  }
+}
+
+TEST_F(Admission, DropsACallWithAWrongKeyWithoutReplyAndWithOneLineNamingNeitherKey) {
+  for (std::string_view wrong :
+       {"", "0123456789abcdefABCE", "0123456789abcdefABC", "0123456789abcdefABCDE", "x"}) {
+    SCOPED_TRACE(wrong);
+    for (std::string_view origin : {kLocal, kErp}) {
+      Outcome outcome = call("plugin:path|normalize", origin, wrong);
+      EXPECT_TRUE(outcome.replies.empty());
+      EXPECT_EQ(std::count(outcome.diagnostics.begin(), outcome.diagnostics.end(), '\n'), 1);
+      EXPECT_EQ(outcome.diagnostics.find(kKey), std::string::npos);
+      if (!wrong.empty()) {
+        EXPECT_EQ(outcome.diagnostics.find(wrong), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST_F(Admission, DispatchesAdmittedCallsWithTheCommandPartAndTheScopes) {
+  Outcome outcome = call("plugin:opener|open_url", kLocal, kKey, nlohmann::json{{"url", "x"}});
+  ASSERT_EQ(opener_->calls.size(), 1u);
+  const skiff::Invocation& invocation = opener_->calls.front();
+  EXPECT_EQ(invocation.command, "open_url");
+  EXPECT_EQ(invocation.request.command, "plugin:opener|open_url");
+  EXPECT_EQ(std::get<nlohmann::json>(invocation.request.body), nlohmann::json({{"url", "x"}}));
+  EXPECT_EQ(invocation.caller.window, "main");
+  ASSERT_TRUE(invocation.scopes);
+  EXPECT_EQ(invocation.scopes->global.allow.size(), 4u);
+  EXPECT_TRUE(invocation.scopes->command.allow.empty());
+  EXPECT_EQ(failure_text(outcome), "Command open_url not found");
+}
+
+TEST_F(Admission, ReachesTheRealPathPluginAndItsArgumentTexts) {
+  Outcome ok = call("plugin:path|normalize", kLocal, kKey, nlohmann::json{{"path", "a/./b/../c"}});
+  ASSERT_EQ(ok.replies.size(), 1u);
+  EXPECT_TRUE(ok.replies.front().ok);
+#ifndef _WIN32
+  EXPECT_EQ(std::get<nlohmann::json>(ok.replies.front().value), "a/c");
+#endif
+  EXPECT_EQ(failure_text(call("plugin:path|normalize", kLocal)),
+            "invalid args `path` for command `normalize`: command normalize missing required key "
+            "path");
+  EXPECT_EQ(failure_text(call("plugin:path|normalize", kLocal, kKey, skiff::Bytes{1, 2})),
+            "invalid args `path` for command `normalize`: command normalize expected a value for "
+            "key path but the IPC call used a bytes payload");
+  EXPECT_EQ(failure_text(call("plugin:path|normalize", kLocal, kKey, nlohmann::json{{"path", 5}})),
+            "invalid args `path` for command `normalize`: type must be string, but is number");
+}
+
+TEST_F(Admission, AdmitsOnlyTheMainWindow) {
+  EXPECT_EQ(failure_text(call("plugin:path|normalize", kLocal, kKey, nlohmann::json::object(),
+                              {"Main", "main"})),
+            "Command plugin:path|normalize not allowed by ACL");
+  EXPECT_EQ(failure_text(call("plugin:path|normalize", kLocal, kKey, nlohmann::json::object(),
+                              {"main", "Main"})),
+            "invalid args `path` for command `normalize`: command normalize missing required key "
+            "path");
+}
+
+TEST_F(Admission, AHandlerThatThrowsOrAnswersTwiceStillGivesOneReply) {
+  plugins_.add(std::make_shared<ThrowingPlugin>());
+  EXPECT_EQ(failure_text(call("plugin:path|join", kLocal)), "disk on fire");
+
+  plugins_.add(std::make_shared<SloppyPlugin>());
+  Outcome outcome = call("plugin:path|join", kLocal);
+  ASSERT_EQ(outcome.replies.size(), 1u);
+  EXPECT_EQ(std::get<nlohmann::json>(outcome.replies.front().value), 1);
+}
+
+TEST_F(Admission, ApplicationCommandsGoToTheApplicationHandler) {
+  std::ostringstream diagnostics;
+  std::vector<std::string> seen;
+  AdmissionCheck check(
+      table_, plugins_, std::string(kKey), rules_,
+      [&seen](skiff::Invocation& invocation) {
+        seen.push_back(invocation.command);
+        if (invocation.command != "greet") return false;
+        invocation.reply(skiff::Reply::success("hello"));
+        return true;
+      },
+      diagnostics);
+  std::vector<skiff::Reply> replies;
+  for (std::string command : {"greet", "wave"}) {
+    skiff::CallRequest request;
+    request.command = command;
+    request.origin_url = *skiff::Url::parse(kLocal);
+    request.invoke_key = std::string(kKey);
+    check.admit(std::move(request), kMain, [&](skiff::Reply r) { replies.push_back(r); });
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"greet", "wave"}));
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(std::get<nlohmann::json>(replies[0].value), "hello");
+  EXPECT_EQ(std::get<nlohmann::json>(replies[1].value), "Command wave not found");
+}
+
+}  // namespace
+}  // namespace corvanta::access

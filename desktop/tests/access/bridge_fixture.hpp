@@ -1,0 +1,88 @@
+#pragma once
+// A shell runtime without a platform backend: an application that serves nothing, windows
+// that record the scripts run in them, and a loop that runs posted tasks when told to.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "skiff/core/application.hpp"
+#include "skiff/core/runtime.hpp"
+
+namespace corvanta::access::testing {
+
+class QueuedLoop final : public skiff::LoopProxy {
+ public:
+  void post(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+  void run_all() {
+    while (!tasks.empty()) {
+      auto task = std::move(tasks.front());
+      tasks.pop_front();
+      task();
+    }
+  }
+  std::deque<std::function<void()>> tasks;
+};
+
+class RecordingWindow final : public skiff::WindowHandle {
+ public:
+  explicit RecordingWindow(std::string label) : label_(std::move(label)) {}
+  const std::string& label() const override { return label_; }
+  std::string title() const override { return "Corvanta ERP"; }
+  skiff::Size inner_size() const override { return {1440, 900}; }
+  skiff::Size outer_size() const override { return {1442, 930}; }
+  skiff::Position inner_position() const override { return {241, 100}; }
+  skiff::Position outer_position() const override { return {240, 70}; }
+  double scale_factor() const override { return 1.5; }
+  bool is_maximized() const override { return maximized; }
+  bool is_minimized() const override { return false; }
+  bool is_fullscreen() const override { return false; }
+  bool is_focused() const override { return true; }
+  bool is_visible() const override { return true; }
+  bool is_enabled() const override { return true; }
+  bool is_decorated() const override { return true; }
+  bool is_resizable() const override { return true; }
+  bool is_maximizable() const override { return true; }
+  bool is_minimizable() const override { return true; }
+  bool is_closable() const override { return true; }
+  bool is_always_on_top() const override { return false; }
+  skiff::Theme theme() const override { return skiff::Theme::dark; }
+  void toggle_maximize() override { maximized = !maximized; }
+  skiff::Position webview_position() const override { return {0, 0}; }
+  skiff::Size webview_size() const override { return {1440, 900}; }
+  void evaluate_script(const std::string& script) override { scripts.push_back(script); }
+
+  bool maximized = false;
+  std::vector<std::string> scripts;
+
+ private:
+  std::string label_;
+};
+
+class StaticApplication final : public skiff::Application {
+ public:
+  const std::vector<skiff::WindowSpec>& windows() const override { return windows_; }
+  const skiff::Icon& default_icon() const override { return icon_; }
+  skiff::AppInfo app_info() const override {
+    return {"Corvanta ERP", "1.0.0", "com.corvanta.erp", "nsis"};
+  }
+  void attach(skiff::Runtime&) override {}
+  std::vector<std::string> document_start_scripts(const skiff::WebviewLabel&) const override {
+    return {};
+  }
+  skiff::HttpResponse serve_local_origin(const skiff::HttpRequest&,
+                                         const skiff::WebviewLabel&) const override {
+    return {404, {}, {}};
+  }
+  void handle_endpoint_request(skiff::HttpRequest, const skiff::WebviewLabel&,
+                               std::function<void(skiff::HttpResponse)>) override {}
+  void handle_channel_message(std::string_view, const skiff::Url&, const skiff::WebviewLabel&,
+                              std::function<void(std::string)>) override {}
+
+ private:
+  std::vector<skiff::WindowSpec> windows_;
+  skiff::Icon icon_;
+};
+
+}  // namespace corvanta::access::testing

@@ -1,0 +1,186 @@
+#include "access/bridge.hpp"
+
+#include <gtest/gtest.h>
+
+#include "bridge_fixture.hpp"
+#include "skiff/core/bridge_script.hpp"
+#include "skiff/core/names.hpp"
+#include "skiff/core/plugins/builtin.hpp"
+#include "skiff/core/scripts/scripts.hpp"
+
+namespace corvanta::access {
+namespace {
+
+using testing::QueuedLoop;
+using testing::RecordingWindow;
+using testing::StaticApplication;
+
+constexpr std::string_view kKey = "0123456789abcdefABCD";
+const skiff::WebviewLabel kMain{"main", "main"};
+
+// A page script that a plug-in brings.
+class ScriptedPlugin final : public skiff::Plugin {
+ public:
+  std::string_view name() const override { return "scripted"; }
+  std::string_view page_script() const override { return "window.scripted = 1;"; }
+  bool handle(skiff::Invocation&) override { return false; }
+};
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  BridgeTest() {
+    for (auto& plugin : skiff::builtin_plugins()) plugins_.add(std::move(plugin));
+    plugins_.add(std::make_shared<ScriptedPlugin>());
+    for (const auto& plugin : plugins_.all()) plugin->setup(runtime_);
+    runtime_.add_window(&window_);
+    runtime_.set_loop(&loop_);
+  }
+
+  skiff::HttpRequest request(std::string command, std::string origin,
+                             std::string key = std::string(kKey)) {
+    skiff::HttpRequest r;
+    r.method = "POST";
+    r.url = "ipc://localhost/" + command;
+    r.headers = {{"Content-Type", "application/json"},
+                 {std::string(skiff::names::kInvokeKeyHeader), std::move(key)},
+                 {"Origin", std::move(origin)},
+                 {std::string(skiff::names::kCallbackHeader), "1"},
+                 {std::string(skiff::names::kErrorHeader), "2"}};
+    return r;
+  }
+
+  std::vector<skiff::HttpResponse> send(skiff::HttpRequest r,
+                                        const skiff::WebviewLabel& label = kMain) {
+    std::vector<skiff::HttpResponse> responses;
+    bridge_.handle_endpoint_request(std::move(r), label, [&](skiff::HttpResponse response) {
+      responses.push_back(std::move(response));
+    });
+    return responses;
+  }
+
+  static std::string body(const skiff::HttpResponse& r) { return {r.body.begin(), r.body.end()}; }
+
+  AppSettings settings_ = build_settings("https://erp.corvanta.com/", "1.0.0", nullptr)->settings;
+  AccessTable table_ = build_access_table();
+  skiff::PluginRegistry plugins_;
+  StaticApplication application_;
+  skiff::Runtime runtime_{std::string(kKey), skiff::render_bridge_script(kKey), plugins_,
+                          application_};
+  RecordingWindow window_{"main"};
+  QueuedLoop loop_;
+  Bridge bridge_{table_, settings_, runtime_};
+};
+
+TEST_F(BridgeTest, CallRepliesReachThePageThroughTheLoop) {
+  auto immediate = send(request("plugin%3Aapp%7Cname", "skiff://localhost"));
+  EXPECT_TRUE(immediate.empty());  // not before the window thread's loop runs the reply
+  ASSERT_EQ(loop_.tasks.size(), 1u);
+
+  std::vector<skiff::HttpResponse> later;
+  bridge_.handle_endpoint_request(request("plugin%3Aapp%7Cname", "skiff://localhost"), kMain,
+                                  [&](skiff::HttpResponse r) { later.push_back(std::move(r)); });
+  loop_.run_all();
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0].status, 200);
+  EXPECT_EQ(skiff::find_header(later[0].headers, skiff::names::kReplyStatusHeader), "ok");
+  EXPECT_EQ(body(later[0]), "\"Corvanta ERP\"");
+}
+
+TEST_F(BridgeTest, RemotePagesAreRefusedAndRequestFailuresAnswerAtOnce) {
+  std::vector<skiff::HttpResponse> replies;
+  bridge_.handle_endpoint_request(request("plugin%3Aapp%7Cname", "https://erp.corvanta.com"), kMain,
+                                  [&](skiff::HttpResponse r) { replies.push_back(r); });
+  loop_.run_all();
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(skiff::find_header(replies[0].headers, skiff::names::kReplyStatusHeader), "error");
+  EXPECT_EQ(body(replies[0]), "\"Command plugin:app|name not allowed by ACL\"");
+
+  auto unknown_webview = send(request("x", "skiff://localhost"), {"gone", "gone"});
+  ASSERT_EQ(unknown_webview.size(), 1u);
+  EXPECT_EQ(unknown_webview[0].status, 500);
+  EXPECT_EQ(body(unknown_webview[0]), "failed to acquire webview reference");
+}
+
+TEST_F(BridgeTest, AWrongKeyGetsNoAnswerAtAll) {
+  std::vector<skiff::HttpResponse> replies;
+  bridge_.handle_endpoint_request(request("plugin%3Aapp%7Cname", "skiff://localhost", "nope"),
+                                  kMain, [&](skiff::HttpResponse r) { replies.push_back(r); });
+  loop_.run_all();
+  EXPECT_TRUE(replies.empty());
+}
+
+TEST_F(BridgeTest, ChannelMessagesAreAnsweredByScriptsInThePage) {
+  const skiff::Url local = *skiff::Url::parse("skiff://localhost/index.html");
+  const skiff::Url erp = *skiff::Url::parse("https://erp.corvanta.com/");
+  std::vector<std::string> scripts;
+  auto evaluate = [&](std::string script) { scripts.push_back(std::move(script)); };
+  const std::string key(skiff::names::kChannelInvokeKey);
+  nlohmann::json message = {{"cmd", "plugin:app|version"},
+                            {"callback", 5},
+                            {"error", 6},
+                            {"payload", nlohmann::json::object()},
+                            {key, kKey}};
+
+  bridge_.handle_channel_message(message.dump(), local, kMain, evaluate);
+  bridge_.handle_channel_message(message.dump(), erp, kMain, evaluate);
+  EXPECT_TRUE(scripts.empty());
+  loop_.run_all();
+  bridge_.handle_channel_message("{not json", local, kMain, evaluate);
+  message[key] = "wrong";
+  bridge_.handle_channel_message(message.dump(), local, kMain, evaluate);
+  loop_.run_all();
+
+  ASSERT_EQ(scripts.size(), 3u);
+  EXPECT_EQ(scripts[0], "window.__SKIFF_INTERNALS__.runCallback(5, \"1.0.0\")");
+  EXPECT_EQ(scripts[1],
+            "window.__SKIFF_INTERNALS__.runCallback(6, \"Command plugin:app|version not allowed "
+            "by ACL\")");
+  EXPECT_TRUE(scripts[2].starts_with("console.error(\"")) << scripts[2];
+}
+
+TEST_F(BridgeTest, DocumentStartScriptsComeInTheirOrder) {
+  auto scripts = bridge_.document_start_scripts(kMain);
+  ASSERT_EQ(scripts.size(), 4u);
+  EXPECT_EQ(scripts[0], runtime_.bridge_script());
+  EXPECT_NE(scripts[1].find("__SKIFF_INTERNALS__"), std::string::npos);
+  EXPECT_EQ(scripts[2], "(function () { window.scripted = 1; })();");
+  EXPECT_EQ(scripts[3], skiff::scripts::kChannelScript);
+  for (const auto& script : scripts) {
+    EXPECT_EQ(script.find("Object.freeze(Object.prototype)"), std::string::npos);
+  }
+}
+
+TEST_F(BridgeTest, EventListenersKeepTheWindowOpenUntilTheyAreRemoved) {
+  const skiff::Url local = *skiff::Url::parse("skiff://localhost/");
+  std::vector<std::string> scripts;
+  auto evaluate = [&](std::string script) { scripts.push_back(std::move(script)); };
+  const std::string key(skiff::names::kChannelInvokeKey);
+  nlohmann::json listen = {{"cmd", "plugin:event|listen"},
+                           {"callback", 1},
+                           {"error", 2},
+                           {"payload", {{"event", "skiff://close-requested"}, {"handler", 99}}},
+                           {key, kKey}};
+  bridge_.handle_channel_message(listen.dump(), local, kMain, evaluate);
+  loop_.run_all();
+  ASSERT_EQ(scripts.size(), 1u);
+  const std::string prefix = "window.__SKIFF_INTERNALS__.runCallback(1, ";
+  ASSERT_TRUE(scripts[0].starts_with(prefix)) << scripts[0];
+  const std::string id = scripts[0].substr(prefix.size(), scripts[0].size() - prefix.size() - 1);
+
+  EXPECT_FALSE(runtime_.close_requested("main"));
+  ASSERT_EQ(window_.scripts.size(), 1u);
+  EXPECT_NE(window_.scripts[0].find("runCallback(99, "), std::string::npos);
+
+  nlohmann::json unlisten = {
+      {"cmd", "plugin:event|unlisten"},
+      {"callback", 3},
+      {"error", 4},
+      {"payload", {{"event", "skiff://close-requested"}, {"eventId", std::stoul(id)}}},
+      {key, kKey}};
+  bridge_.handle_channel_message(unlisten.dump(), local, kMain, evaluate);
+  loop_.run_all();
+  EXPECT_TRUE(runtime_.close_requested("main"));
+}
+
+}  // namespace
+}  // namespace corvanta::access

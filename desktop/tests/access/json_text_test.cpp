@@ -1,0 +1,54 @@
+#include "access/json_text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace corvanta::access {
+namespace {
+
+std::string error_of(std::string_view text) {
+  auto result = read_json(text);
+  auto* error = std::get_if<std::string>(&result);
+  return error ? *error : "<parsed>";
+}
+
+TEST(JsonText, ErrorsEndWithTheirLineAndColumn) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"x", " at line 1 column 1"},
+      {"{\"a\": }", " at line 1 column 7"},
+      {"{\n  \"a\": 1,\n  x", " at line 3 column 3"},
+      {"[1, 2", " at line 1 column 6"},
+      {"{} {}", " at line 1 column 4"},
+      {"\"\xFF\"", " at line 1 column 2"},
+  };
+  for (const auto& [text, ending] : cases) {
+    SCOPED_TRACE(text);
+    const std::string error = error_of(text);
+    EXPECT_TRUE(error.ends_with(ending)) << error;
+    EXPECT_EQ(error.find("[json.exception"), std::string::npos) << error;
+  }
+}
+
+TEST(JsonText, RefusesNestingPastTheLimit) {
+  const std::string at_limit =
+      std::string(kJsonNestingLimit, '[') + std::string(kJsonNestingLimit, ']');
+  EXPECT_TRUE(std::holds_alternative<nlohmann::json>(read_json(at_limit)));
+
+  const std::string deep(kJsonNestingLimit + 1, '[');
+  EXPECT_EQ(error_of(deep), "recursion limit exceeded at line 1 column 129");
+  // A hostile page's million brackets are refused without building anything.
+  EXPECT_EQ(error_of(std::string(1'000'000, '{')), "recursion limit exceeded at line 1 column 129");
+  // Brackets inside strings do not count.
+  const std::string in_string = "\"" + std::string(1000, '[') + "\\\"" + "\"";
+  EXPECT_TRUE(std::holds_alternative<nlohmann::json>(read_json(in_string)));
+}
+
+TEST(JsonText, WritesTextThatIsNotUtf8WithReplacementCharacters) {
+  EXPECT_EQ(write_json(nlohmann::json("a\xFF"
+                                      "b")),
+            "\"a\xEF\xBF\xBD"
+            "b\"");
+  EXPECT_EQ(write_json(nlohmann::json{{"k", 1}}), "{\"k\":1}");
+}
+
+}  // namespace
+}  // namespace corvanta::access

@@ -1,0 +1,128 @@
+#include "access/origin.hpp"
+
+#include <gtest/gtest.h>
+
+namespace corvanta::access {
+namespace {
+
+OriginRules rules(skiff::SchemeConvention convention) {
+  OriginRules r;
+  r.convention = convention;
+  r.asset_scheme = "skiff";
+  r.custom_schemes = {"skiff", "ipc"};
+  return r;
+}
+
+struct Case {
+  std::string_view origin;
+  OriginKind expected;
+};
+
+void expect_classified(const OriginRules& r, std::initializer_list<Case> cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.origin);
+    auto url = skiff::Url::parse(c.origin);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(classify_origin(*url, r), c.expected);
+  }
+}
+
+constexpr auto local = OriginKind::local;
+constexpr auto remote = OriginKind::remote;
+
+TEST(OriginWindows, LocalOnlyForTheShellsOwnLocalhostHosts) {
+  expect_classified(rules(skiff::SchemeConvention::windows_localhost_host),
+                    {
+                        {"http://skiff.localhost", local},
+                        {"http://skiff.localhost/index.html", local},
+                        {"https://skiff.localhost", local},      // the https form of the address
+                        {"http://skiff.localhost:8080", local},  // the port is not compared
+                        {"HTTP://SKIFF.LOCALHOST", local},       // special-scheme hosts are domains
+                        {"http://ipc.localhost", local},         // another registered scheme
+                        {"https://ipc.localhost", local},
+                        // The ERP service and other remote pages.
+                        {"https://erp.corvanta.com", remote},
+                        {"https://erp.corvanta.com/skiff.localhost", remote},
+                        // Spoofing attempts stay remote.
+                        {"http://skiff.localhost.evil.example", remote},
+                        {"http://skiff.localhost.", remote},
+                        {"http://evil.skiff.localhost", remote},
+                        {"http://evilskiff.localhost", remote},
+                        {"http://skiff-localhost", remote},
+                        {"http://skifflocalhost", remote},
+                        {"http://localhost", remote},
+                        {"http://.localhost", remote},
+                        {"http://asset.localhost", remote},  // not a registered scheme
+                        {"http://LOCALHOST@evil.example", remote},
+                        {"http://skiff.localhost@evil.example", remote},
+                        {"http://skiff.localhost:80@evil.example", remote},
+                        {"http://evil.example/skiff.localhost", remote},
+                        {"http://evil.example?skiff.localhost", remote},
+                        {"http://evil.example#skiff.localhost", remote},
+                        {"http://evil.example\\@skiff.localhost", remote},
+                        {"ws://skiff.localhost", remote},
+                        {"ftp://skiff.localhost", remote},
+                        {"skiff://localhost", remote},  // the Linux form means nothing here
+                        {"http://127.0.0.1", remote},
+                        {"http://[::1]", remote},
+                        {"file:///C:/skiff.localhost/index.html", remote},
+                        {"data:text/html,<p>skiff.localhost</p>", remote},
+                        {"blob:http://skiff.localhost/3f1c", remote},
+                        {"about:blank", remote},
+                    });
+}
+
+TEST(OriginLinux, LocalOnlyForTheShellsOwnSchemesOnLocalhost) {
+  expect_classified(rules(skiff::SchemeConvention::linux_custom_scheme),
+                    {
+                        {"skiff://localhost", local},
+                        {"skiff://localhost/index.html", local},
+                        {"SKIFF://localhost", local},       // schemes are case-insensitive
+                        {"skiff://localhost:8080", local},  // the port is not compared
+                        {"ipc://localhost", local},
+                        // Hosts of custom schemes are compared exactly.
+                        {"skiff://LOCALHOST", remote},
+                        {"skiff://Localhost", remote},
+                        {"skiff://localhost.", remote},
+                        {"skiff://localhost.evil.example", remote},
+                        {"skiff://evil.localhost", remote},
+                        {"skiff://localhost@evil.example", remote},
+                        {"skiff://evil.example/localhost", remote},
+                        {"skiff://evil.example?localhost", remote},
+                        {"skiff://127.0.0.1", remote},
+                        {"skiff:localhost", remote},
+                        {"skiff:///localhost", remote},
+                        {"asset://localhost", remote},  // not a registered scheme
+                        {"http://localhost", remote},
+                        {"http://skiff.localhost", remote},  // the Windows form means nothing here
+                        {"https://erp.corvanta.com", remote},
+                        {"file:///skiff/localhost", remote},
+                        {"data:text/html,skiff://localhost", remote},
+                    });
+}
+
+TEST(Origin, AFrontendAddressIsLocalWithItsExactSchemeHostAndPort) {
+  for (auto convention : {skiff::SchemeConvention::windows_localhost_host,
+                          skiff::SchemeConvention::linux_custom_scheme}) {
+    OriginRules r = rules(convention);
+    r.frontend_url = *skiff::Url::parse("https://app.example:8443/start");
+    expect_classified(r, {
+                             {"https://app.example:8443", local},
+                             {"https://app.example:8443/other/page", local},
+                             {"https://app.example", remote},
+                             {"https://app.example:8444", remote},
+                             {"http://app.example:8443", remote},
+                             {"https://app.example.evil:8443", remote},
+                             {"https://evil.example:8443", remote},
+                         });
+  }
+}
+
+TEST(Origin, NullOriginsAreNotUrls) {
+  // The endpoint refuses these before they are classified; the channel never sees them.
+  EXPECT_FALSE(skiff::Url::parse("null"));
+  EXPECT_FALSE(skiff::Url::parse(""));
+}
+
+}  // namespace
+}  // namespace corvanta::access
