@@ -1,0 +1,126 @@
+// Microbenchmarks of the admission check and of the call endpoint's request checks.
+#include <benchmark/benchmark.h>
+
+#include <ostream>
+#include <streambuf>
+
+#include "access/admission.hpp"
+#include "access/endpoint_request.hpp"
+#include "skiff/core/names.hpp"
+
+namespace {
+
+using namespace corvanta::access;
+
+constexpr std::string_view kKey = "0123456789abcdefABCD";
+
+// Answers "title" with null, as cheaply as a plug-in can.
+class NullPlugin final : public skiff::Plugin {
+ public:
+  std::string_view name() const override { return "window"; }
+  bool handle(skiff::Invocation& invocation) override {
+    invocation.reply(skiff::Reply::success(nullptr));
+    return true;
+  }
+};
+
+class DiscardBuffer final : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+};
+
+void admission(benchmark::State& state, std::string_view origin, std::string_view key) {
+  const AccessTable table = build_access_table();
+  skiff::PluginRegistry plugins;
+  plugins.add(std::make_shared<NullPlugin>());
+  OriginRules rules;
+  rules.convention = skiff::SchemeConvention::linux_custom_scheme;
+  rules.asset_scheme = "skiff";
+  rules.custom_schemes = {"skiff", "ipc"};
+  DiscardBuffer discard;
+  std::ostream diagnostics(&discard);
+  AdmissionCheck check(table, plugins, std::string(kKey), rules, {}, diagnostics);
+
+  skiff::CallRequest request;
+  request.command = "plugin:window|title";
+  request.origin_url = *skiff::Url::parse(origin);
+  request.body = nlohmann::json::object();
+  request.invoke_key = std::string(key);
+  const skiff::WebviewLabel caller{"main", "main"};
+  std::size_t replies = 0;
+  for (auto _ : state) {
+    check.admit(request, caller, [&replies](skiff::Reply) { ++replies; });
+  }
+  benchmark::DoNotOptimize(replies);
+}
+
+void BM_AdmitLocalCall(benchmark::State& state) {
+  admission(state, "skiff://localhost", kKey);
+}
+void BM_RefuseRemoteCall(benchmark::State& state) {
+  admission(state, "https://erp.corvanta.com", kKey);
+}
+void BM_DropWrongKey(benchmark::State& state) {
+  admission(state, "skiff://localhost", "0123456789abcdefABCE");
+}
+
+skiff::HttpRequest endpoint_request(std::string content_type, std::vector<std::uint8_t> body) {
+  skiff::HttpRequest request;
+  request.method = "POST";
+  request.url = "ipc://localhost/plugin%3Aopener%7Copen_url";
+  request.headers = {{"Content-Type", std::move(content_type)},
+                     {std::string(skiff::names::kInvokeKeyHeader), std::string(kKey)},
+                     {"Origin", "skiff://localhost"},
+                     {std::string(skiff::names::kCallbackHeader), "3713891034"},
+                     {std::string(skiff::names::kErrorHeader), "1180254871"}};
+  request.body = std::move(body);
+  return request;
+}
+
+// The checks take the request by value: each batch's copies are made outside the timing.
+void validate(benchmark::State& state, const skiff::HttpRequest& model) {
+  constexpr std::size_t kBatch = 64;
+  std::vector<skiff::HttpRequest> batch;
+  std::size_t next = kBatch;
+  for (auto _ : state) {
+    if (next == kBatch) {
+      state.PauseTiming();
+      batch.assign(kBatch, model);
+      next = 0;
+      state.ResumeTiming();
+    }
+    auto outcome = read_endpoint_request(std::move(batch[next++]), true);
+    benchmark::DoNotOptimize(outcome);
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(model.body.size()));
+}
+
+std::vector<std::uint8_t> bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+
+void BM_ValidateTypicalJsonCall(benchmark::State& state) {
+  validate(state,
+           endpoint_request("application/json", bytes(R"({"url":"https://example.com/a"})")));
+}
+
+void BM_ValidateOneMebibyteJsonCall(benchmark::State& state) {
+  std::string body = R"({"rows":[)";
+  while (body.size() < (1 << 20) - 64) body += R"({"id":12345,"name":"Corvanta row"},)";
+  body += "0]}";
+  validate(state, endpoint_request("application/json", bytes(body)));
+}
+
+void BM_ValidateOneMebibyteOctetStreamCall(benchmark::State& state) {
+  validate(state,
+           endpoint_request("application/octet-stream", std::vector<std::uint8_t>(1 << 20, 7)));
+}
+
+BENCHMARK(BM_AdmitLocalCall);
+BENCHMARK(BM_RefuseRemoteCall);
+BENCHMARK(BM_DropWrongKey);
+BENCHMARK(BM_ValidateTypicalJsonCall);
+BENCHMARK(BM_ValidateOneMebibyteJsonCall);
+BENCHMARK(BM_ValidateOneMebibyteOctetStreamCall);
+
+}  // namespace
