@@ -26,17 +26,19 @@ class TempFolder {
 
   const std::filesystem::path& path() const { return path_; }
 
-  // Creates a file (and its folders) and returns its absolute path text.
+  // Creates a file (and its folders) and returns its absolute path text; "/" in `relative`
+  // becomes the system's separator.
   std::string file(const std::string& relative, const std::string& content = "x") const {
-    std::filesystem::path file = path_ / relative;
+    std::filesystem::path file = path_ / std::filesystem::path(relative).make_preferred();
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << content;
     return file.string();
   }
 
   std::string folder(const std::string& relative) const {
-    std::filesystem::create_directories(path_ / relative);
-    return (path_ / relative).string();
+    std::filesystem::path folder = path_ / std::filesystem::path(relative).make_preferred();
+    std::filesystem::create_directories(folder);
+    return folder.string();
   }
 
  private:

@@ -135,7 +135,9 @@ TEST(WindowsPaths, TheSystemsParserReadsAQuotedArgumentBackUnchanged) {
     wchar_t** argv = CommandLineToArgvW(line.c_str(), &count);
     ASSERT_NE(argv, nullptr);
     EXPECT_EQ(count, 2) << narrow(argument);
-    if (count == 2) EXPECT_EQ(std::u16string(argv[1], argv[1] + wcslen(argv[1])), argument);
+    if (count == 2) {
+      EXPECT_EQ(std::u16string(argv[1], argv[1] + wcslen(argv[1])), argument);
+    }
     LocalFree(argv);
   }
 }

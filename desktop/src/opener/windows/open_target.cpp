@@ -19,7 +19,9 @@ std::optional<std::string> shell_execute(const wchar_t* verb, const std::wstring
                                          const wchar_t* folder_class) {
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
-  info.fMask = 0;
+  // No error box: a failure is reported as text only, and a box would hold the worker thread
+  // until someone answers it (and, under Wine, replace the error code with its own).
+  info.fMask = SEE_MASK_FLAG_NO_UI;
   info.lpVerb = verb;
   info.lpFile = file.c_str();
   info.lpParameters = parameters ? parameters->c_str() : nullptr;
