@@ -1,0 +1,113 @@
+#include "admission_probe.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "access/access_table.hpp"
+#include "access/admission.hpp"
+#include "access/bridge.hpp"
+#include "invariant.hpp"
+#include "skiff/core/names.hpp"
+
+namespace corvanta::fuzz {
+
+namespace {
+
+// Records that a call reached it and answers at once.
+class ProbePlugin : public skiff::Plugin {
+ public:
+  explicit ProbePlugin(std::string name) : name_(std::move(name)) {}
+  std::string_view name() const override { return name_; }
+  bool handle(skiff::Invocation& invocation) override {
+    ++calls;
+    invocation.reply(skiff::Reply::success(nullptr));
+    return true;
+  }
+  int calls = 0;
+
+ private:
+  std::string name_;
+};
+
+struct Shell {
+  access::AccessTable table = access::build_access_table();
+  skiff::PluginRegistry plugins;
+  std::vector<std::shared_ptr<ProbePlugin>> probes;
+
+  Shell() {
+    std::set<std::string> names{"__skiff-channel__"};
+    for (const auto& [command, entries] : table.allowed())
+      names.insert(command.substr(7, command.find('|') - 7));
+    for (const auto& name : names) {
+      probes.push_back(std::make_shared<ProbePlugin>(name));
+      plugins.add(probes.back());
+    }
+  }
+
+  int plugin_calls() const {
+    int total = 0;
+    for (const auto& probe : probes) total += probe->calls;
+    return total;
+  }
+};
+
+// The shell's own origins, written out independently of the classification's code.
+bool is_shell_origin(const skiff::Url& url, skiff::SchemeConvention convention) {
+  if (convention == skiff::SchemeConvention::linux_custom_scheme)
+    return url.host() == "localhost" && (url.scheme() == "skiff" || url.scheme() == "ipc");
+  return (url.scheme() == "http" || url.scheme() == "https") &&
+         (url.host() == "skiff.localhost" || url.host() == "ipc.localhost");
+}
+
+}  // namespace
+
+std::optional<skiff::Reply> check_admission(const skiff::CallRequest& request,
+                                            skiff::SchemeConvention convention,
+                                            const skiff::WebviewLabel& caller) {
+  static Shell shell;
+  std::ostringstream diagnostics;
+  access::OriginRules rules = access::origin_rules(AppSettings{});
+  rules.convention = convention;
+  access::AdmissionCheck check(shell.table, shell.plugins, std::string(kTestInvokeKey), rules, {},
+                               diagnostics);
+
+  const int calls_before = shell.plugin_calls();
+  int replies = 0;
+  skiff::Reply last;
+  check.admit(request, caller, [&](skiff::Reply reply) {
+    ++replies;
+    last = std::move(reply);
+  });
+  const bool plugin_ran = shell.plugin_calls() != calls_before;
+  const std::string shown = request.command + " from " + request.origin_url.serialize();
+
+  if (request.invoke_key != kTestInvokeKey) {
+    require(replies == 0 && !plugin_ran, "a wrong invoke key never yields a reply", shown);
+    const std::string line = diagnostics.str();
+    require(std::count(line.begin(), line.end(), '\n') == 1, "a wrong key is noted once", line);
+    require(
+        line.find(kTestInvokeKey) == std::string::npos &&
+            (request.invoke_key.size() < 8 || line.find(request.invoke_key) == std::string::npos),
+        "the wrong-key line shows no key", line);
+    return std::nullopt;
+  }
+  require(replies == 1, "a call with the right key gets exactly one reply", shown);
+  if (request.command == skiff::names::kChannelFetchCommand) return last;
+  if (plugin_ran) {
+    require(is_shell_origin(request.origin_url, convention),
+            "a call from a non-local origin is never admitted", shown);
+    require(caller.window == "main", "only the main window's pages reach a plug-in", shown);
+    require(shell.table.allowed().contains(request.command),
+            "only a command of the access table reaches a plug-in", shown);
+  }
+  if (!is_shell_origin(request.origin_url, convention)) {
+    require(!last.ok && last.value == skiff::Payload(nlohmann::json(
+                                          access::not_allowed_text(request.command))),
+            "a remote call is refused with the access text", shown);
+  }
+  return last;
+}
+
+}  // namespace corvanta::fuzz
