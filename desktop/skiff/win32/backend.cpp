@@ -1,16 +1,91 @@
+// The Win32 backend: the event loop on the main thread, the windows of the window list and
+// their web views, and the exit after the last window.
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "skiff/core/backend.hpp"
+#include "skiff/win32/loop.hpp"
+#include "skiff/win32/missing_runtime_dialog.hpp"
+#include "skiff/win32/setup_failure.hpp"
+#include "skiff/win32/webview2/errors.hpp"
+#include "skiff/win32/webview2/host.hpp"
+#include "skiff/win32/webview2/loader.hpp"
+#include "skiff/win32/window.hpp"
 
 namespace skiff {
 
 namespace {
-class UnbuiltBackend final : public Backend {
+
+class Win32Backend final : public Backend, private win32::WindowEvents {
  public:
-  std::variant<int, ShellError> run(Runtime&) override {
-    return ShellError{"the platform shell is not built yet"};
+  std::variant<int, ShellError> run(Runtime& runtime) override {
+    auto created = win32::EventLoop::create();
+    if (auto* refusal = std::get_if<std::string>(&created)) return ShellError{*refusal};
+    loop_ = std::move(std::get<std::unique_ptr<win32::EventLoop>>(created));
+    runtime_ = &runtime;
+    runtime.set_loop(&loop_->proxy());
+    // The runtime is looked for once, when the shell starts; each window's web view needs it.
+    runtime_installed_ = win32::webview2::installed_runtime().has_value();
+
+    loop_->proxy().post([this] { open_windows(); });
+    return loop_->run();
   }
+
+ private:
+  void open_windows() {
+    Application& application = runtime_->application();
+    for (const WindowSpec& spec : application.windows()) {
+      if (!spec.create) continue;
+      auto window = win32::Window::create(spec, application.default_icon(), *this);
+      if (!window) win32::fail_setup(win32::kWindowCreationError);
+      runtime_->add_window(window.get());
+      win32::Window& opened = *windows_.emplace_back(std::move(window));
+      open_webview(opened);
+    }
+  }
+
+  void open_webview(win32::Window& window) {
+    if (!runtime_installed_) {
+      win32::show_missing_runtime_dialog();
+      win32::fail_setup(win32::webview2::kRuntimeMissingError);
+    }
+    auto host = win32::webview2::create_webview_host(window.hwnd(), window.spec(), *runtime_);
+    if (auto* error = std::get_if<win32::webview2::HostError>(&host)) {
+      win32::fail_setup(error->text);
+    }
+    window.attach_webview(std::move(std::get<std::unique_ptr<win32::webview2::WebviewHost>>(host)));
+  }
+
+  bool close_requested(win32::Window& window) override {
+    return runtime_->close_requested(window.label());
+  }
+
+  void destroyed(win32::Window& window) override {
+    runtime_->window_destroyed(window.label());
+    runtime_->remove_window(window.label());
+    // The window's procedure is still running: the object goes once the message is handled.
+    auto owned = std::find_if(windows_.begin(), windows_.end(),
+                              [&](const auto& entry) { return entry.get() == &window; });
+    if (owned != windows_.end()) {
+      win32::Window* released = owned->release();
+      windows_.erase(owned);
+      loop_->proxy().post([released] { delete released; });
+    }
+    if (windows_.empty()) loop_->request_exit();
+  }
+
+  std::unique_ptr<win32::EventLoop> loop_;
+  Runtime* runtime_ = nullptr;
+  bool runtime_installed_ = false;
+  std::vector<std::unique_ptr<win32::Window>> windows_;
 };
+
 }  // namespace
 
-std::unique_ptr<Backend> make_platform_backend() { return std::make_unique<UnbuiltBackend>(); }
+std::unique_ptr<Backend> make_platform_backend() {
+  return std::make_unique<Win32Backend>();
+}
 
 }  // namespace skiff

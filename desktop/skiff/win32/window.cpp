@@ -1,0 +1,283 @@
+#include "skiff/win32/window.hpp"
+
+#include "skiff/win32/dpi.hpp"
+#include "skiff/win32/icon.hpp"
+#include "skiff/win32/text.hpp"
+#include "skiff/win32/theme.hpp"
+#include "skiff/win32/window_style.hpp"
+
+namespace skiff::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"SkiffWindow";
+
+using EnableNonClientDpiScalingFn = BOOL(WINAPI*)(HWND);
+
+bool register_window_class(WNDPROC procedure) {
+  static const ATOM registered = [procedure] {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.style = CS_HREDRAW | CS_VREDRAW;
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<const wchar_t*>(IDC_ARROW));
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    window_class.lpszClassName = kClassName;
+    return RegisterClassExW(&window_class);
+  }();
+  return registered != 0;
+}
+
+// Per-monitor awareness of the first version scales the caption and frame only on request;
+// version 2 does it by itself.
+void scale_non_client_area(HWND window) {
+  static const auto enable = reinterpret_cast<EnableNonClientDpiScalingFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "EnableNonClientDpiScaling")));
+  if (enable) enable(window);
+}
+
+RECT monitor_area(HMONITOR monitor, bool work_area) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(monitor, &info);
+  return work_area ? info.rcWork : info.rcMonitor;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::create(const WindowSpec& spec, const Icon& icon,
+                                       WindowEvents& events) {
+  if (!register_window_class(procedure)) return nullptr;
+  std::unique_ptr<Window> window(new Window(spec, events));
+  WindowStyles styles = window_styles(spec);
+  HWND hwnd =
+      CreateWindowExW(styles.ex_style, kClassName, to_wide(spec.title).c_str(), styles.style,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                      GetModuleHandleW(nullptr), window.get());
+  if (!hwnd) return nullptr;
+
+  window->place_initially();
+  window->icon_ = make_system_icon(icon);
+  if (window->icon_) {
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window->icon_));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window->icon_));
+  }
+  if (!spec.closable) {
+    EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  }
+  window->theme_ = set_up_title_bar(hwnd, spec.theme);
+  window->show();
+  return window;
+}
+
+Window::~Window() {
+  webview_.reset();
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+  if (icon_) DestroyIcon(icon_);
+}
+
+void Window::attach_webview(std::unique_ptr<webview2::WebviewHost> webview) {
+  webview_ = std::move(webview);
+  webview_->fit_to_parent();
+}
+
+// Sizes are logical pixels scaled by the DPI of the monitor the window opens on: the primary
+// monitor, which is also where a centred window is centred, on its work area.
+void Window::place_initially() {
+  HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  unsigned dpi = dpi_of_monitor(monitor);
+  auto style = DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  auto ex_style = DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+
+  RECT target;
+  if (spec_.fullscreen) {
+    target = monitor_area(monitor, false);
+  } else {
+    SIZE client{to_physical(spec_.width, dpi), to_physical(spec_.height, dpi)};
+    SIZE outer = outer_size_for_client(client, style, ex_style, dpi);
+    GetWindowRect(hwnd_, &target);
+    if (spec_.center) {
+      RECT work = monitor_area(monitor, true);
+      target.left = work.left + (work.right - work.left - outer.cx) / 2;
+      target.top = work.top + (work.bottom - work.top - outer.cy) / 2;
+    } else if (spec_.x && spec_.y) {
+      target.left = to_physical(*spec_.x, dpi);
+      target.top = to_physical(*spec_.y, dpi);
+    }
+    target.right = target.left + outer.cx;
+    target.bottom = target.top + outer.cy;
+  }
+  dpi_ = dpi;
+  SetWindowPos(hwnd_, nullptr, target.left, target.top, target.right - target.left,
+               target.bottom - target.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  dpi_ = dpi_of_window(hwnd_);
+}
+
+void Window::show() {
+  if (!spec_.visible) return;
+  int command = spec_.maximized ? SW_SHOWMAXIMIZED : spec_.focus ? SW_SHOW : SW_SHOWNOACTIVATE;
+  ShowWindow(hwnd_, command);
+  if (spec_.focus) SetForegroundWindow(hwnd_);
+  UpdateWindow(hwnd_);
+}
+
+// The minimum and maximum sizes are client sizes in logical pixels; Windows asks for outer
+// sizes in physical pixels at the window's current DPI.
+void Window::limit_track_size(MINMAXINFO& limits) const {
+  auto style = DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  auto ex_style = DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+  auto outer = [&](const std::optional<double>& width, const std::optional<double>& height) {
+    SIZE client{to_physical(width.value_or(0), dpi_), to_physical(height.value_or(0), dpi_)};
+    return outer_size_for_client(client, style, ex_style, dpi_);
+  };
+  if (spec_.min_width || spec_.min_height) {
+    SIZE minimum = outer(spec_.min_width, spec_.min_height);
+    if (spec_.min_width) limits.ptMinTrackSize.x = minimum.cx;
+    if (spec_.min_height) limits.ptMinTrackSize.y = minimum.cy;
+  }
+  if (spec_.max_width || spec_.max_height) {
+    SIZE maximum = outer(spec_.max_width, spec_.max_height);
+    if (spec_.max_width) limits.ptMaxTrackSize.x = maximum.cx;
+    if (spec_.max_height) limits.ptMaxTrackSize.y = maximum.cy;
+  }
+}
+
+LRESULT CALLBACK Window::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    self->dpi_ = dpi_of_window(hwnd);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    scale_non_client_area(hwnd);
+  }
+  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return self->handle(message, wparam, lparam);
+}
+
+LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_GETMINMAXINFO:
+      limit_track_size(*reinterpret_cast<MINMAXINFO*>(lparam));
+      return 0;
+    case WM_DPICHANGED: {
+      dpi_ = LOWORD(wparam);
+      const auto& suggested = *reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_SIZE:
+      if (webview_) webview_->fit_to_parent();
+      break;
+    case WM_CLOSE:
+      if (events_.close_requested(*this)) DestroyWindow(hwnd_);
+      return 0;
+    case WM_DESTROY:
+      events_.destroyed(*this);
+      webview_.reset();
+      return 0;
+    case WM_NCDESTROY: {
+      HWND hwnd = hwnd_;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      hwnd_ = nullptr;
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+  }
+  return DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
+std::string Window::title() const {
+  std::wstring text(std::size_t(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
+  text.resize(std::size_t(GetWindowTextW(hwnd_, text.data(), int(text.size()))));
+  return to_utf8(text);
+}
+
+Size Window::inner_size() const {
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  return Size{double(client.right), double(client.bottom)};
+}
+
+Size Window::outer_size() const {
+  RECT outer{};
+  GetWindowRect(hwnd_, &outer);
+  return Size{double(outer.right - outer.left), double(outer.bottom - outer.top)};
+}
+
+Position Window::inner_position() const {
+  POINT origin{0, 0};
+  ClientToScreen(hwnd_, &origin);
+  return Position{double(origin.x), double(origin.y)};
+}
+
+Position Window::outer_position() const {
+  RECT outer{};
+  GetWindowRect(hwnd_, &outer);
+  return Position{double(outer.left), double(outer.top)};
+}
+
+double Window::scale_factor() const {
+  return double(dpi_) / kBaseDpi;
+}
+bool Window::is_maximized() const {
+  return IsZoomed(hwnd_);
+}
+bool Window::is_minimized() const {
+  return IsIconic(hwnd_);
+}
+bool Window::is_focused() const {
+  return GetForegroundWindow() == hwnd_;
+}
+bool Window::is_visible() const {
+  return IsWindowVisible(hwnd_);
+}
+bool Window::is_enabled() const {
+  return IsWindowEnabled(hwnd_);
+}
+
+bool Window::is_decorated() const {
+  return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+}
+bool Window::is_resizable() const {
+  return GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_THICKFRAME;
+}
+bool Window::is_maximizable() const {
+  return GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_MAXIMIZEBOX;
+}
+bool Window::is_minimizable() const {
+  return GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_MINIMIZEBOX;
+}
+bool Window::is_closable() const {
+  UINT state = GetMenuState(GetSystemMenu(hwnd_, FALSE), SC_CLOSE, MF_BYCOMMAND);
+  return state != UINT(-1) && !(state & (MF_DISABLED | MF_GRAYED));
+}
+bool Window::is_always_on_top() const {
+  return GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST;
+}
+
+void Window::toggle_maximize() {
+  ShowWindow(hwnd_, IsZoomed(hwnd_) ? SW_RESTORE : SW_MAXIMIZE);
+}
+
+Position Window::webview_position() const {
+  if (!webview_) return Position{};
+  RECT area = webview_->area();
+  return Position{double(area.left), double(area.top)};
+}
+
+Size Window::webview_size() const {
+  if (!webview_) return Size{};
+  RECT area = webview_->area();
+  return Size{double(area.right - area.left), double(area.bottom - area.top)};
+}
+
+void Window::evaluate_script(const std::string& script) {
+  if (webview_) webview_->evaluate_script(script);
+}
+
+}  // namespace skiff::win32
