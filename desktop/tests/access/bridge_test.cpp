@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge_fixture.hpp"
+#include <sstream>
+
+#include "../core/plugins/runtime_fixture.hpp"
 #include "skiff/core/bridge_script.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/core/plugins/builtin.hpp"
@@ -11,9 +13,9 @@
 namespace corvanta::access {
 namespace {
 
-using testing::QueuedLoop;
-using testing::RecordingWindow;
-using testing::StaticApplication;
+using skiff::testing::QueuedLoop;
+using skiff::testing::RecordingWindow;
+using skiff::testing::StaticApplication;
 
 constexpr std::string_view kKey = "0123456789abcdefABCD";
 const skiff::WebviewLabel kMain{"main", "main"};
@@ -180,6 +182,35 @@ TEST_F(BridgeTest, EventListenersKeepTheWindowOpenUntilTheyAreRemoved) {
   bridge_.handle_channel_message(unlisten.dump(), local, kMain, evaluate);
   loop_.run_all();
   EXPECT_TRUE(runtime_.close_requested("main"));
+}
+
+// The table and the built-in plug-ins agree: every admitted shell command reaches a plug-in
+// that knows it, so no page ever meets a "not found" text for an admitted command.
+TEST_F(BridgeTest, EveryAdmittedShellCommandIsKnownToItsPlugin) {
+  std::ostringstream diagnostics;
+  OriginRules rules = origin_rules(settings_);
+  rules.convention = skiff::SchemeConvention::linux_custom_scheme;
+  AdmissionCheck check(table_, plugins_, std::string(kKey), rules, {}, diagnostics);
+  std::size_t checked = 0;
+  for (const auto& [command, entries] : table_.allowed()) {
+    if (command.starts_with("plugin:opener|")) continue;  // the link opener is not built in
+    SCOPED_TRACE(command);
+    skiff::CallRequest request;
+    request.command = command;
+    request.origin_url = *skiff::Url::parse("skiff://localhost/");
+    request.body = nlohmann::json::object();
+    request.invoke_key = std::string(kKey);
+    std::vector<skiff::Reply> replies;
+    check.admit(std::move(request), kMain, [&](skiff::Reply r) { replies.push_back(r); });
+    ASSERT_EQ(replies.size(), 1u);
+    if (!replies[0].ok) {
+      const std::string text = std::get<nlohmann::json>(replies[0].value).get<std::string>();
+      EXPECT_FALSE(text.ends_with(" not found")) << text;
+      EXPECT_FALSE(text.ends_with(" not allowed by ACL")) << text;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 92u);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "skiff/core/application.hpp"
 #include "skiff/core/runtime.hpp"
 
-namespace corvanta::access::testing {
+namespace skiff::testing {
 
 class QueuedLoop final : public skiff::LoopProxy {
  public:
@@ -64,9 +64,7 @@ class StaticApplication final : public skiff::Application {
  public:
   const std::vector<skiff::WindowSpec>& windows() const override { return windows_; }
   const skiff::Icon& default_icon() const override { return icon_; }
-  skiff::AppInfo app_info() const override {
-    return {"Corvanta ERP", "1.0.0", "com.corvanta.erp", "nsis"};
-  }
+  skiff::AppInfo app_info() const override { return info; }
   void attach(skiff::Runtime&) override {}
   std::vector<std::string> document_start_scripts(const skiff::WebviewLabel&) const override {
     return {};
@@ -80,9 +78,11 @@ class StaticApplication final : public skiff::Application {
   void handle_channel_message(std::string_view, const skiff::Url&, const skiff::WebviewLabel&,
                               std::function<void(std::string)>) override {}
 
+  skiff::AppInfo info{"Corvanta ERP", "1.0.0", "com.corvanta.erp", "nsis"};
+
  private:
   std::vector<skiff::WindowSpec> windows_;
   skiff::Icon icon_;
 };
 
-}  // namespace corvanta::access::testing
+}  // namespace skiff::testing
