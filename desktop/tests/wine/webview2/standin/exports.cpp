@@ -1,0 +1,102 @@
+// The stand-in runtime library: the runtime's documented entry point, and what tests in the
+// same process ask of it.
+#include <windows.h>
+
+#include <string>
+
+#include "browser.hpp"
+#include "object.hpp"
+#include "page.hpp"
+#include "record.hpp"
+#include "scheduler.hpp"
+
+using namespace skiff::win32::webview2;
+
+namespace {
+
+nlohmann::json read_options(IUnknown* unknown) {
+  nlohmann::json options = nlohmann::json::object();
+  ComPtr<IUnknown> any = ComPtr<IUnknown>::share(unknown);
+  auto base = any.query<ICoreWebView2EnvironmentOptions>();
+  if (!base) return options;
+  CoTaskString arguments, language, target;
+  BOOL single_sign_on = TRUE;
+  base->get_AdditionalBrowserArguments(arguments.put());
+  base->get_Language(language.put());
+  base->get_TargetCompatibleBrowserVersion(target.put());
+  base->get_AllowSingleSignOnUsingOSPrimaryAccount(&single_sign_on);
+  options["additional_browser_arguments"] = standin::utf8(arguments.str().c_str());
+  options["language"] = standin::utf8(language.str().c_str());
+  options["target_compatible_browser_version"] = standin::utf8(target.str().c_str());
+  options["single_sign_on"] = bool(single_sign_on);
+  nlohmann::json schemes = nlohmann::json::array();
+  if (auto schemes_options = any.query<ICoreWebView2EnvironmentOptions4>()) {
+    UINT32 count = 0;
+    ICoreWebView2CustomSchemeRegistration** list = nullptr;
+    schemes_options->GetCustomSchemeRegistrations(&count, &list);
+    for (UINT32 i = 0; i < count; ++i) {
+      auto scheme = ComPtr<ICoreWebView2CustomSchemeRegistration>::adopt(list[i]);
+      CoTaskString name;
+      BOOL secure = FALSE, authority = FALSE;
+      UINT32 origin_count = 0;
+      LPWSTR* origins = nullptr;
+      scheme->get_SchemeName(name.put());
+      scheme->get_TreatAsSecure(&secure);
+      scheme->get_HasAuthorityComponent(&authority);
+      scheme->GetAllowedOrigins(&origin_count, &origins);
+      nlohmann::json allowed = nlohmann::json::array();
+      for (UINT32 o = 0; o < origin_count; ++o) {
+        allowed.push_back(standin::utf8(origins[o]));
+        CoTaskMemFree(origins[o]);
+      }
+      CoTaskMemFree(origins);
+      schemes.push_back({{"name", standin::utf8(name.str().c_str())},
+                         {"treat_as_secure", bool(secure)},
+                         {"has_authority_component", bool(authority)},
+                         {"allowed_origins", allowed}});
+    }
+    CoTaskMemFree(list);
+  }
+  options["custom_schemes"] = schemes;
+  return options;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(
+        bool check_running_instance, int runtime_type, PCWSTR user_data_folder, IUnknown* options,
+        ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+  APTTYPE apartment{};
+  APTTYPEQUALIFIER qualifier{};
+  bool single_threaded = SUCCEEDED(CoGetApartmentType(&apartment, &qualifier)) &&
+                         (apartment == APTTYPE_STA || apartment == APTTYPE_MAINSTA);
+  standin::record({{"call", "CreateWebViewEnvironmentWithOptionsInternal"},
+                   {"check_running_instance", check_running_instance},
+                   {"runtime_type", runtime_type},
+                   {"user_data_folder", standin::utf8(user_data_folder)},
+                   {"options", read_options(options)},
+                   {"single_threaded_apartment", single_threaded}});
+  if (!done) return E_POINTER;
+  auto handler = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(done);
+  standin::later([handler] {
+    auto environment = ComPtr<ICoreWebView2Environment>::adopt(standin::make_environment());
+    standin::record({{"event", "environment_created"}});
+    handler->Invoke(S_OK, environment.get());
+  });
+  return S_OK;
+}
+
+extern "C" __declspec(dllexport) const char* standin_record() {
+  static std::string text;
+  text = standin::record_text();
+  return text.c_str();
+}
+
+extern "C" __declspec(dllexport) void standin_set_script(const char* script) {
+  standin::set_script(nlohmann::json::parse(script));
+}
+
+extern "C" __declspec(dllexport) int standin_script_played() {
+  return standin::script_played();
+}

@@ -1,0 +1,349 @@
+#include "page.hpp"
+
+#include <shlwapi.h>
+
+#include <fstream>
+#include <optional>
+
+#include "object.hpp"
+#include "record.hpp"
+#include "response.hpp"
+#include "scheduler.hpp"
+
+namespace standin {
+
+namespace {
+
+nlohmann::json scripted_events;
+bool played = false;
+
+nlohmann::json load_script() {
+  if (!scripted_events.is_null()) return scripted_events;
+  wchar_t path[MAX_PATH];
+  DWORD length = GetEnvironmentVariableW(L"SKIFF_STANDIN_SCRIPT", path, MAX_PATH);
+  if (!length || length >= MAX_PATH) return nlohmann::json::array();
+  std::ifstream file(path);
+  return nlohmann::json::parse(file, nullptr, false);
+}
+
+std::string invoke_key(const Page& page) {
+  constexpr std::string_view marker = "const invokeKey = ";
+  for (const std::string& script : page.scripts) {
+    auto at = script.find(marker);
+    if (at == std::string::npos) continue;
+    auto end = script.find(';', at);
+    auto key = nlohmann::json::parse(script.substr(at + marker.size(), end - at - marker.size()),
+                                     nullptr, false);
+    if (key.is_string()) return key.get<std::string>();
+  }
+  return {};
+}
+
+std::string with_key(std::string text, const std::string& key) {
+  constexpr std::string_view placeholder = "{invoke_key}";
+  for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder)) {
+    text.replace(at, placeholder.size(), key);
+  }
+  return text;
+}
+
+bool filtered(const Page& page, const std::string& uri) {
+  for (const std::string& filter : page.filters) {
+    if (filter.ends_with("*") ? uri.starts_with(filter.substr(0, filter.size() - 1))
+                              : uri == filter) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Resource requests ----
+
+class HeaderIterator final : public Object<ICoreWebView2HttpHeadersCollectionIterator> {
+ public:
+  explicit HeaderIterator(std::vector<std::pair<std::string, std::string>> headers)
+      : headers_(std::move(headers)) {}
+  HRESULT STDMETHODCALLTYPE GetCurrentHeader(LPWSTR* name, LPWSTR* value) override {
+    if (at_ >= headers_.size()) return E_INVALIDARG;
+    *name = task_copy(headers_[at_].first);
+    *value = task_copy(headers_[at_].second);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_HasCurrentHeader(BOOL* has) override {
+    *has = at_ < headers_.size();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE MoveNext(BOOL* has_next) override {
+    if (at_ < headers_.size()) ++at_;
+    *has_next = at_ < headers_.size();
+    return S_OK;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> headers_;
+  std::size_t at_ = 0;
+};
+
+class RequestHeaders final : public Object<ICoreWebView2HttpRequestHeaders> {
+ public:
+  explicit RequestHeaders(std::vector<std::pair<std::string, std::string>> headers)
+      : headers_(std::move(headers)) {}
+  HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR, LPWSTR*) override { return unexpected("GetHeader"); }
+  HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR,
+                                       ICoreWebView2HttpHeadersCollectionIterator**) override {
+    return unexpected("GetHeaders");
+  }
+  HRESULT STDMETHODCALLTYPE Contains(LPCWSTR, BOOL*) override { return unexpected("Contains"); }
+  HRESULT STDMETHODCALLTYPE SetHeader(LPCWSTR, LPCWSTR) override { return unexpected("SetHeader"); }
+  HRESULT STDMETHODCALLTYPE RemoveHeader(LPCWSTR) override { return unexpected("RemoveHeader"); }
+  HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** it) override {
+    *it = new HeaderIterator(headers_);
+    return S_OK;
+  }
+
+ private:
+  static HRESULT unexpected(const char* name) {
+    record({{"unexpected", std::string("ICoreWebView2HttpRequestHeaders::") + name}});
+    return E_NOTIMPL;
+  }
+  std::vector<std::pair<std::string, std::string>> headers_;
+};
+
+class Request final : public Object<ICoreWebView2WebResourceRequest> {
+ public:
+  Request(std::string uri, std::string method,
+          std::vector<std::pair<std::string, std::string>> headers, std::optional<std::string> body)
+      : uri_(std::move(uri)),
+        method_(std::move(method)),
+        headers_(std::move(headers)),
+        body_(std::move(body)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    *uri = task_copy(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override {
+    *method = task_copy(method_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
+    *content =
+        body_ ? SHCreateMemStream(reinterpret_cast<const BYTE*>(body_->data()), UINT(body_->size()))
+              : nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override {
+    *headers = new RequestHeaders(headers_);
+    return S_OK;
+  }
+
+ private:
+  std::string uri_, method_;
+  std::vector<std::pair<std::string, std::string>> headers_;
+  std::optional<std::string> body_;
+};
+
+// Records the answer to one scripted request once it is final.
+struct Exchange {
+  std::string name;
+  ComPtr<ICoreWebView2WebResourceResponse> response;
+  bool deferred = false;
+  bool completed = false;
+};
+
+void record_answer(const Exchange& exchange) {
+  if (!exchange.response) {
+    record({{"event", "no_response"}, {"name", exchange.name}});
+    return;
+  }
+  // The response object is ours (made by our environment): read it back through the environment.
+  nlohmann::json answer = describe_response(exchange.response.get());
+  answer["event"] = "response";
+  answer["name"] = exchange.name;
+  record(std::move(answer));
+}
+
+class Deferral final : public Object<ICoreWebView2Deferral> {
+ public:
+  explicit Deferral(std::shared_ptr<Exchange> exchange) : exchange_(std::move(exchange)) {}
+  HRESULT STDMETHODCALLTYPE Complete() override {
+    if (exchange_->completed) return E_UNEXPECTED;
+    exchange_->completed = true;
+    record_answer(*exchange_);
+    return S_OK;
+  }
+
+ private:
+  void last_release() override {
+    if (!exchange_->completed) record({{"event", "deferral_released"}, {"name", exchange_->name}});
+  }
+  std::shared_ptr<Exchange> exchange_;
+};
+
+class ResourceArgs final : public Object<ICoreWebView2WebResourceRequestedEventArgs> {
+ public:
+  ResourceArgs(ComPtr<ICoreWebView2WebResourceRequest> request, std::shared_ptr<Exchange> exchange)
+      : request_(std::move(request)), exchange_(std::move(exchange)) {}
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
+    *request = request_.get();
+    request_->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) override {
+    *response = exchange_->response.get();
+    if (*response) (*response)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
+    exchange_->response = ComPtr<ICoreWebView2WebResourceResponse>::share(response);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
+    exchange_->deferred = true;
+    *deferral = new Deferral(exchange_);
+    return S_OK;
+  }
+
+ private:
+  ComPtr<ICoreWebView2WebResourceRequest> request_;
+  std::shared_ptr<Exchange> exchange_;
+};
+
+void play_resource(Page& page, const nlohmann::json& event, const std::string& key) {
+  std::string uri = event.at("uri");
+  std::string name = event.at("name");
+  if (!filtered(page, uri) || !page.resource_requested) {
+    record({{"event", "not_intercepted"}, {"name", name}});
+    return;
+  }
+  std::vector<std::pair<std::string, std::string>> headers;
+  for (const auto& header : event.value("headers", nlohmann::json::array())) {
+    headers.emplace_back(header.at(0).get<std::string>(),
+                         with_key(header.at(1).get<std::string>(), key));
+  }
+  std::optional<std::string> body;
+  if (event.contains("body")) body = with_key(event.at("body").get<std::string>(), key);
+  auto request = ComPtr<ICoreWebView2WebResourceRequest>::adopt(
+      new Request(uri, event.value("method", "GET"), std::move(headers), std::move(body)));
+  auto exchange = std::make_shared<Exchange>(Exchange{name});
+  auto args = ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::adopt(
+      new ResourceArgs(request, exchange));
+  page.resource_requested->Invoke(page.webview, args.get());
+  if (!exchange->deferred) record_answer(*exchange);
+}
+
+// ---- Messages, new windows, closing ----
+
+class MessageArgs final : public Object<ICoreWebView2WebMessageReceivedEventArgs> {
+ public:
+  MessageArgs(std::string source, nlohmann::json message)
+      : source_(std::move(source)), message_(std::move(message)) {}
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
+    *source = task_copy(source_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) override {
+    *json = task_copy(message_.dump());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* message) override {
+    *message = nullptr;
+    if (!message_.is_string()) return E_INVALIDARG;
+    *message = task_copy(message_.get<std::string>());
+    return S_OK;
+  }
+
+ private:
+  std::string source_;
+  nlohmann::json message_;
+};
+
+class NewWindowArgs final : public Object<ICoreWebView2NewWindowRequestedEventArgs> {
+ public:
+  explicit NewWindowArgs(std::string uri) : uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    *uri = task_copy(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2*) override {
+    record({{"call", "put_NewWindow"}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** window) override {
+    *window = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    handled_ = handled;
+    return S_OK;
+  }
+  bool handled() const { return handled_; }
+
+ private:
+  std::string uri_;
+  bool handled_ = false;
+};
+
+class NavigationArgs final : public Object<ICoreWebView2NavigationStartingEventArgs> {};
+
+void play_event(Page& page, const nlohmann::json& event) {
+  if (page.closed) {
+    record({{"event", "page_gone"}, {"name", event.value("name", "")}});
+    return;
+  }
+  std::string kind = event.at("kind");
+  std::string name = event.value("name", kind);
+  std::string key = invoke_key(page);
+  if (kind == "resource") {
+    play_resource(page, event, key);
+  } else if (kind == "message" && page.message_received) {
+    nlohmann::json message = event.at("message");
+    if (message.is_string()) message = with_key(message.get<std::string>(), key);
+    auto args = ComPtr<ICoreWebView2WebMessageReceivedEventArgs>::adopt(
+        new MessageArgs(event.at("source"), message));
+    page.message_received->Invoke(page.webview, args.get());
+    record({{"event", "message_delivered"}, {"name", name}});
+  } else if (kind == "new_window" && page.new_window_requested) {
+    auto* args = new NewWindowArgs(event.at("uri"));
+    page.new_window_requested->Invoke(page.webview, args);
+    record({{"event", "new_window"}, {"name", name}, {"handled", args->handled()}});
+    args->Release();
+  } else if (kind == "close" && page.close_requested) {
+    page.close_requested->Invoke(page.webview, nullptr);
+    record({{"event", "close_requested"}, {"name", name}});
+  } else {
+    record({{"event", "no_handler"}, {"name", name}});
+  }
+}
+
+}  // namespace
+
+void set_script(nlohmann::json script) {
+  scripted_events = std::move(script);
+}
+
+bool script_played() {
+  return played;
+}
+
+void navigate(std::shared_ptr<Page> page, std::string uri) {
+  later([page, uri] {
+    if (page->navigation_starting) {
+      auto args = ComPtr<ICoreWebView2NavigationStartingEventArgs>::adopt(new NavigationArgs);
+      page->navigation_starting->Invoke(page->webview, args.get());
+    }
+    record({{"event", "navigation_starting"}, {"uri", uri}});
+    nlohmann::json events = load_script();
+    for (const auto& event : events) {
+      later([page, event] { play_event(*page, event); });
+    }
+    later([] {
+      played = true;
+      record({{"event", "script_played"}});
+    });
+  });
+}
+
+}  // namespace standin

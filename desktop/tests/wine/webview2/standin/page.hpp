@@ -1,0 +1,38 @@
+#pragma once
+// The stand-in's page: what the host registered with the web view, and the scripted events the
+// page produces once the web view has navigated.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "skiff/win32/webview2/com.hpp"
+#include "skiff/win32/webview2/interfaces.hpp"
+
+namespace standin {
+
+using namespace skiff::win32::webview2;
+
+struct Page {
+  ICoreWebView2* webview = nullptr;  // the sender of every event (owns this page)
+  ComPtr<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
+  ComPtr<ICoreWebView2WebMessageReceivedEventHandler> message_received;
+  ComPtr<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested;
+  ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> close_requested;
+  ComPtr<ICoreWebView2WebResourceRequestedEventHandler> resource_requested;
+  std::vector<std::string> filters;
+  std::vector<std::string> scripts;
+  bool closed = false;
+};
+
+// Navigates: NavigationStarting, then each event of the script, one per dispatched message.
+void navigate(std::shared_ptr<Page> page, std::string uri);
+
+// The events the page plays: the one set by the test, else the file named by
+// SKIFF_STANDIN_SCRIPT. "{invoke_key}" in a header value or a message stands for the invoke key
+// that the page finds in the registered bridge script, as a page's own code would.
+void set_script(nlohmann::json script);
+bool script_played();
+
+}  // namespace standin

@@ -1,0 +1,44 @@
+#include "scheduler.hpp"
+
+#include <windows.h>
+
+#include <deque>
+
+namespace standin {
+
+namespace {
+
+constexpr UINT kRunTask = WM_APP + 7;
+std::deque<std::function<void()>> tasks;
+
+LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == kRunTask && !tasks.empty()) {
+    auto task = std::move(tasks.front());
+    tasks.pop_front();
+    task();
+    return 0;
+  }
+  return DefWindowProcW(window, message, w, l);
+}
+
+HWND task_window() {
+  static HWND window = [] {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"SkiffStandInTasks";
+    RegisterClassW(&window_class);
+    return CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           window_class.hInstance, nullptr);
+  }();
+  return window;
+}
+
+}  // namespace
+
+void later(std::function<void()> task) {
+  tasks.push_back(std::move(task));
+  PostMessageW(task_window(), kRunTask, 0, 0);
+}
+
+}  // namespace standin

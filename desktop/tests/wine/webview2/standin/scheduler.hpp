@@ -1,0 +1,11 @@
+#pragma once
+// Work the stand-in does later, from the host thread's message loop, as the real runtime
+// delivers its completions and events.
+#include <functional>
+
+namespace standin {
+
+// Runs `task` once the host dispatches the next of our messages (FIFO).
+void later(std::function<void()> task);
+
+}  // namespace standin
