@@ -1,7 +1,8 @@
 #include "skiff/win32/loop.hpp"
 
-#include <objbase.h>
 #include <windows.h>
+
+#include <objbase.h>
 
 #include "skiff/core/fatal.hpp"
 #include "skiff/core/windows/os_error.hpp"

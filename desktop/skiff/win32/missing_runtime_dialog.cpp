@@ -1,8 +1,9 @@
 #include "skiff/win32/missing_runtime_dialog.hpp"
 
+#include <windows.h>
+
 #include <commctrl.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <string>
 
