@@ -9,6 +9,8 @@
 //                             window.__bareReply(N) in the page
 //
 // Usage: bare-engine [--serve <folder>]... <address>
+// Without arguments, the address comes from BARE_ENGINE_ADDRESS and the folders from
+// BARE_ENGINE_SERVE (separated by ":"), for launchers that cannot pass arguments.
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -88,6 +90,7 @@ void answer_raw_call(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(reply);
 }
 
+// Answers with the length of the message's text.
 gboolean reply_to_message(WebKitUserContentManager*, JSCValue* message,
                           WebKitScriptMessageReply* reply, gpointer) {
   gchar* text = jsc_value_to_string(message);
@@ -132,6 +135,14 @@ int main(int argc, char** argv) {
       g_served_folders.emplace_back(argv[++i]);
     } else {
       address = argv[i];
+    }
+  }
+  if (argc == 1) {
+    address = g_getenv("BARE_ENGINE_ADDRESS");
+    if (const char* folders = g_getenv("BARE_ENGINE_SERVE")) {
+      gchar** list = g_strsplit(folders, ":", -1);
+      for (gchar** folder = list; *folder; ++folder) g_served_folders.emplace_back(*folder);
+      g_strfreev(list);
     }
   }
   if (!address) {
