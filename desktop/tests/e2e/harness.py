@@ -2,8 +2,8 @@
 
 Each test gets a fresh X server (Xvfb) with a window manager (openbox), a fresh home folder
 with its own XDG folders, recording default handlers for web and mail links, and the ERP test
-server that the e2e build's ERP address points at. Pages report to the test server, which
-hands the reports to the test in arrival order.
+server that the e2e build's ERP address points at. Pages report to the test server; a test
+takes the reports by kind, each kind in arrival order.
 
 Environment (set by CTest): CORVANTA_E2E_PROGRAM, the program to run; CORVANTA_E2E_ERP_URL,
 the ERP address compiled into it.
@@ -154,6 +154,7 @@ class ErpServer:
         address = urllib.parse.urlsplit(ERP_URL)
         self.pages = {}
         self.reports = queue.Queue()
+        self.backlog = []
         self.requests = []
         server = self
 
@@ -215,18 +216,20 @@ class ErpServer:
         self.erp_page("location.href = %s;" % json.dumps(target))
 
     def report(self, kind, patience=PATIENCE):
-        """The next report of this kind; reports of other kinds that arrive first are dropped."""
+        """The oldest report of this kind not taken yet; reports of other kinds wait for theirs."""
         deadline = time.monotonic() + patience
         while True:
+            for report in self.backlog:
+                if report.get("kind") == kind:
+                    self.backlog.remove(report)
+                    return report.get("data")
             left = deadline - time.monotonic()
             if left <= 0:
                 raise AssertionError("no %r report from the page" % kind)
             try:
-                report = self.reports.get(timeout=left)
+                self.backlog.append(self.reports.get(timeout=left))
             except queue.Empty:
                 continue
-            if report.get("kind") == kind:
-                return report.get("data")
 
     def stop(self):
         self.httpd.shutdown()
