@@ -6,6 +6,7 @@
 
 #include "../core/plugins/runtime_fixture.hpp"
 #include "skiff/core/bridge_script.hpp"
+#include "skiff/core/custom_scheme.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/core/plugins/builtin.hpp"
 #include "skiff/core/scripts/scripts.hpp"
@@ -19,6 +20,8 @@ using skiff::testing::StaticApplication;
 
 constexpr std::string_view kKey = "0123456789abcdefABCD";
 const skiff::WebviewLabel kMain{"main", "main"};
+// The local origin in this platform's form.
+const std::string kLocalOrigin = skiff::custom_scheme_origin(skiff::names::kAssetScheme, false);
 
 // A page script that a plug-in brings.
 class ScriptedPlugin final : public skiff::Plugin {
@@ -74,12 +77,12 @@ class BridgeTest : public ::testing::Test {
 };
 
 TEST_F(BridgeTest, CallRepliesReachThePageThroughTheLoop) {
-  auto immediate = send(request("plugin%3Aapp%7Cname", "skiff://localhost"));
+  auto immediate = send(request("plugin%3Aapp%7Cname", kLocalOrigin));
   EXPECT_TRUE(immediate.empty());  // not before the window thread's loop runs the reply
   ASSERT_EQ(loop_.tasks.size(), 1u);
 
   std::vector<skiff::HttpResponse> later;
-  bridge_.handle_endpoint_request(request("plugin%3Aapp%7Cname", "skiff://localhost"), kMain,
+  bridge_.handle_endpoint_request(request("plugin%3Aapp%7Cname", kLocalOrigin), kMain,
                                   [&](skiff::HttpResponse r) { later.push_back(std::move(r)); });
   loop_.run_all();
   ASSERT_EQ(later.size(), 1u);
@@ -97,7 +100,7 @@ TEST_F(BridgeTest, RemotePagesAreRefusedAndRequestFailuresAnswerAtOnce) {
   EXPECT_EQ(skiff::find_header(replies[0].headers, skiff::names::kReplyStatusHeader), "error");
   EXPECT_EQ(body(replies[0]), "\"Command plugin:app|name not allowed by ACL\"");
 
-  auto unknown_webview = send(request("x", "skiff://localhost"), {"gone", "gone"});
+  auto unknown_webview = send(request("x", kLocalOrigin), {"gone", "gone"});
   ASSERT_EQ(unknown_webview.size(), 1u);
   EXPECT_EQ(unknown_webview[0].status, 500);
   EXPECT_EQ(body(unknown_webview[0]), "failed to acquire webview reference");
@@ -105,14 +108,14 @@ TEST_F(BridgeTest, RemotePagesAreRefusedAndRequestFailuresAnswerAtOnce) {
 
 TEST_F(BridgeTest, AWrongKeyGetsNoAnswerAtAll) {
   std::vector<skiff::HttpResponse> replies;
-  bridge_.handle_endpoint_request(request("plugin%3Aapp%7Cname", "skiff://localhost", "nope"),
-                                  kMain, [&](skiff::HttpResponse r) { replies.push_back(r); });
+  bridge_.handle_endpoint_request(request("plugin%3Aapp%7Cname", kLocalOrigin, "nope"), kMain,
+                                  [&](skiff::HttpResponse r) { replies.push_back(r); });
   loop_.run_all();
   EXPECT_TRUE(replies.empty());
 }
 
 TEST_F(BridgeTest, ChannelMessagesAreAnsweredByScriptsInThePage) {
-  const skiff::Url local = *skiff::Url::parse("skiff://localhost/index.html");
+  const skiff::Url local = *skiff::Url::parse(kLocalOrigin + "/index.html");
   const skiff::Url erp = *skiff::Url::parse("https://erp.corvanta.com/");
   std::vector<std::string> scripts;
   auto evaluate = [&](std::string script) { scripts.push_back(std::move(script)); };
@@ -153,7 +156,7 @@ TEST_F(BridgeTest, DocumentStartScriptsComeInTheirOrder) {
 }
 
 TEST_F(BridgeTest, EventListenersKeepTheWindowOpenUntilTheyAreRemoved) {
-  const skiff::Url local = *skiff::Url::parse("skiff://localhost/");
+  const skiff::Url local = *skiff::Url::parse(kLocalOrigin);
   std::vector<std::string> scripts;
   auto evaluate = [&](std::string script) { scripts.push_back(std::move(script)); };
   const std::string key(skiff::names::kChannelInvokeKey);
@@ -189,7 +192,6 @@ TEST_F(BridgeTest, EventListenersKeepTheWindowOpenUntilTheyAreRemoved) {
 TEST_F(BridgeTest, EveryAdmittedShellCommandIsKnownToItsPlugin) {
   std::ostringstream diagnostics;
   OriginRules rules = origin_rules(settings_);
-  rules.convention = skiff::SchemeConvention::linux_custom_scheme;
   AdmissionCheck check(table_, plugins_, std::string(kKey), rules, {}, diagnostics);
   std::size_t checked = 0;
   for (const auto& [command, entries] : table_.allowed()) {
@@ -197,7 +199,7 @@ TEST_F(BridgeTest, EveryAdmittedShellCommandIsKnownToItsPlugin) {
     SCOPED_TRACE(command);
     skiff::CallRequest request;
     request.command = command;
-    request.origin_url = *skiff::Url::parse("skiff://localhost/");
+    request.origin_url = *skiff::Url::parse(kLocalOrigin);
     request.body = nlohmann::json::object();
     request.invoke_key = std::string(kKey);
     std::vector<skiff::Reply> replies;
