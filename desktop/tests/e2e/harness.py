@@ -141,6 +141,12 @@ class Display:
         return width, height, data
 
 
+def uniform(image):
+    """Whether every pixel of the image has the same colour."""
+    _, _, data = image
+    return data == data[:3] * (len(data) // 3)
+
+
 def pixel(image, x, y):
     width, _, data = image
     at = (y * width + x) * 3
@@ -183,8 +189,8 @@ class ErpServer:
                 if page is None:
                     self.send_error(404)
                     return
-                content_type, body, headers = page
-                self.send_response(200)
+                status, content_type, body, headers = page
+                self.send_response(status)
                 self.send_header("Content-Type", content_type)
                 self.send_header("Content-Length", str(len(body)))
                 for name, value in headers.items():
@@ -198,10 +204,14 @@ class ErpServer:
         self.thread.start()
         self.serve("/report.js", REPORT_SCRIPT, "text/javascript")
 
-    def serve(self, path, body, content_type="text/html; charset=utf-8", headers=None):
+    def serve(self, path, body, content_type="text/html; charset=utf-8", headers=None,
+              status=200):
         if isinstance(body, str):
             body = body.encode("utf-8")
-        self.pages[path] = (content_type, body, headers or {})
+        self.pages[path] = (status, content_type, body, headers or {})
+
+    def redirect(self, path, location):
+        self.serve(path, "", headers={"Location": location}, status=302)
 
     def erp_page(self, script, body="", head=""):
         """Sets the page at the ERP address: the report helper, then the test's script."""

@@ -1,13 +1,7 @@
 """A page's window.close() removes the web view only; the empty window then closes normally."""
 import unittest
 
-from harness import EndToEndTest, wait_until
-
-
-def uniform(image):
-    _, _, data = image
-    first = data[:3]
-    return data == first * (len(data) // 3)
+from harness import EndToEndTest, uniform, wait_until
 
 
 class PageCloseTest(EndToEndTest):

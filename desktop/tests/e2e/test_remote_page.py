@@ -3,7 +3,8 @@ import json
 import os
 import unittest
 
-from harness import ERP_URL, EndToEndTest, allowed_commands, pixel, wait_until
+from harness import (ERP_URL, LOCAL_ORIGIN, EndToEndTest, allowed_commands, pixel, uniform,
+                     wait_until)
 
 CHANNEL_FETCH_COMMAND = "plugin:__skiff-channel__|fetch"
 
@@ -82,6 +83,26 @@ class RemotePageTest(EndToEndTest):
             "outcome": {"ok": False, "value": "Command greet not allowed by ACL"},
             "wrongKeyAnswered": False})
         self.assertIn("invoke key", client.error_output())
+
+    def test_message_posted_while_redirected_to_the_local_origin_stays_remote(self):
+        # While a redirect to the local origin is being followed (and refused: the engine
+        # follows redirects to http and https only), the engine's address is already the local
+        # one; the messages the ERP page posts meanwhile are still remote and refused.
+        self.server.redirect("/to-local", LOCAL_ORIGIN + "/index.html")
+        self.server.erp_page("""
+            location.href = '/to-local';
+            (function post() {
+              window.__SKIFF_INTERNALS__.postMessage({cmd: 'plugin:opener|open_url',
+                callback: 1, error: 2, payload: {url: 'https://example.com/borrowed'}, options: {}});
+              setTimeout(post, 0);
+            })();
+        """)
+        client = self.start_client()
+        window = client.main_window()
+        # The engine's error page about the refused redirect replaces the (blank) ERP page.
+        wait_until(lambda: not uniform(self.display.pixels(window)), "the engine's error page")
+        self.assertEqual(client.close(), 0)
+        self.assertEqual(self.home.opened_targets(), [])
 
     def test_zoom_keys_and_developer_tools_keys_do_nothing(self):
         self.server.erp_page("""
