@@ -54,10 +54,10 @@ def allowed_commands():
 class Display:
     """An Xvfb server on a free display number, with openbox managing its windows."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, screen=SCREEN):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % screen,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -110,6 +110,19 @@ class Display:
         """(left, right, top, bottom) of the decorations the window manager added."""
         text = self.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS").stdout
         return tuple(int(v) for v in text.split("=")[1].split(","))
+
+    def icon(self, window):
+        """The window's first icon image as (width, height, RGBA bytes), or nothing."""
+        text = self.run("xprop", "-id", str(window), "-f", "_NET_WM_ICON", "32c",
+                        "_NET_WM_ICON").stdout
+        if "=" not in text:
+            return None
+        values = [int(v) for v in text.split("=", 1)[1].split(",")]
+        width, height = values[0], values[1]
+        rgba = bytearray()
+        for argb in values[2:2 + width * height]:
+            rgba += bytes(((argb >> 16) & 255, (argb >> 8) & 255, argb & 255, (argb >> 24) & 255))
+        return width, height, bytes(rgba)
 
     def title(self, window):
         return self.run("xdotool", "getwindowname", str(window)).stdout.rstrip("\n")
@@ -376,6 +389,8 @@ class Client:
 class EndToEndTest(unittest.TestCase):
     """Per test: a display, a home folder, the ERP test server; clients started on demand."""
 
+    screen = SCREEN
+
     def setUp(self):
         if not PROGRAM or not ERP_URL:
             self.fail("CORVANTA_E2E_PROGRAM and CORVANTA_E2E_ERP_URL must be set (run from CTest)")
@@ -383,7 +398,7 @@ class EndToEndTest(unittest.TestCase):
         self.workdir = tempfile.mkdtemp(prefix="corvanta-e2e-")
         self.addCleanup(shutil.rmtree, self.workdir, True)
         self.home = Home(os.path.join(self.workdir, "home"))
-        self.display = Display(self.workdir)
+        self.display = Display(self.workdir, self.screen)
         self.addCleanup(self.display.stop)
         self.server = ErpServer()
         self.addCleanup(self.server.stop)
