@@ -58,6 +58,12 @@ std::variant<nlohmann::json, std::string> read_json(std::string_view text) {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& error) {
     return reason_of(error) + position_text(text, error.byte);
+  } catch (const nlohmann::json::out_of_range& error) {
+    // A number beyond every numeric type ("1e999"): the reader names no position, so the
+    // message points at the end of the text. Left uncaught it would end the window thread.
+    std::string_view reason = error.what();
+    if (auto end = reason.find("] "); end != std::string_view::npos) reason.remove_prefix(end + 2);
+    return std::string(reason) + position_text(text, text.size());
   }
 }
 
