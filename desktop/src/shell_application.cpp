@@ -31,6 +31,12 @@ class ShellApplication final : public skiff::Application {
     return corvanta::app_info(context_->settings, context_->package);
   }
 
+  nlohmann::json plugin_settings(std::string_view plugin) const override {
+    const auto& plugins = context_->settings.plugins;
+    auto it = plugins.find(std::string(plugin));
+    return it == plugins.end() ? nlohmann::json(nullptr) : it->second;
+  }
+
   void attach(skiff::Runtime& runtime) override {
     bridge_ = std::make_unique<access::Bridge>(context_->access, context_->settings, runtime);
   }
