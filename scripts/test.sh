@@ -8,16 +8,20 @@ cd "$root"
 ./scripts/setup.sh
 
 jobs=$(nproc)
-for preset in linux windows asan e2e; do
+# The product build of Linux: the program only. Its code is tested through the e2e build, which
+# is the same code with the test server's address compiled in, so nothing is compiled twice.
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$jobs" --target corvanta-erp
+for preset in e2e windows asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
 
 status=0
-ctest --preset linux -j "$jobs" || status=1
 ctest --preset windows -j "$jobs" || status=1
 # The sanitizer build runs the native unit tests and the engine tests marked for it.
 ctest --preset asan -j "$jobs" -L 'unit|asan' || status=1
-# The program in the real engine under Xvfb, against the local ERP test server.
+# Every native test, and the program in the real engine under Xvfb against the local ERP test
+# server.
 ctest --preset e2e || status=1
 exit $status
