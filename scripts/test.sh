@@ -24,4 +24,7 @@ ctest --preset asan -j "$jobs" -L 'unit|asan' || status=1
 # Every native test, and the program in the real engine under Xvfb against the local ERP test
 # server.
 ctest --preset e2e || status=1
+# Every fuzz target (clang, libFuzzer, ASan + UBSan) for 20 s on its committed seeds; the long
+# run is scripts/fuzz.sh.
+./scripts/fuzz.sh --time 20 --jobs "$jobs" --fresh || status=1
 exit $status
