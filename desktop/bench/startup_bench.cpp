@@ -1,11 +1,18 @@
 // Microbenchmarks of start-up's own work: the invoke key (random bytes and their Z85
-// encoding) and the building of the application context.
+// encoding), the building of the application context, and everything the shell does before
+// the window system is touched.
 #include <benchmark/benchmark.h>
 
 #include <array>
 
 #include "context.hpp"
+#include "opener/plugin.hpp"
+#include "shell_application.hpp"
+#include "skiff/core/bridge_script.hpp"
+#include "skiff/core/plugins/builtin.hpp"
 #include "skiff/core/random.hpp"
+#include "skiff/core/runtime.hpp"
+#include "skiff/core/thread.hpp"
 #include "skiff/core/z85.hpp"
 
 namespace {
@@ -32,9 +39,34 @@ void BM_BuildContext(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(corvanta::build_context());
 }
 
+// The program's start-up up to the backend: what the builder makes (invoke key, page bridge
+// script, plug-ins), the context built on its own thread, the application, the runtime with its
+// worker threads, the plug-ins' setup, and the document-start scripts of the main window.
+void BM_ShellStartupBeforeWindowSystem(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::string invoke_key = skiff::make_invoke_key();
+    const std::string bridge_script = skiff::render_bridge_script(invoke_key);
+    std::unique_ptr<corvanta::AppContext> context;
+    if (auto error = skiff::run_on_new_thread(
+            "app-context-builder", 8 << 20, [&context] { context = corvanta::build_context(); })) {
+      state.SkipWithError(error->c_str());
+      break;
+    }
+    auto application = corvanta::make_shell_application(std::move(context));
+    skiff::PluginRegistry plugins;
+    for (auto& plugin : skiff::builtin_plugins()) plugins.add(std::move(plugin));
+    plugins.add(corvanta::opener::make_plugin());
+    skiff::Runtime runtime(invoke_key, bridge_script, plugins, *application);
+    application->attach(runtime);
+    for (const auto& plugin : plugins.all()) plugin->setup(runtime);
+    benchmark::DoNotOptimize(application->document_start_scripts({"main", "main"}));
+  }
+}
+
 BENCHMARK(BM_MakeInvokeKey);
 BENCHMARK(BM_RandomBytes16);
 BENCHMARK(BM_Z85Encode16Bytes);
 BENCHMARK(BM_BuildContext);
+BENCHMARK(BM_ShellStartupBeforeWindowSystem);
 
 }  // namespace
