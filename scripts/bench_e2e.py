@@ -187,8 +187,11 @@ class Bench:
             pss = pss_by_process(client.process.pid)
         finally:
             client.stop()
+        events = {}
         with open(probe_out, encoding="utf-8") as noted:
-            events = {name: float(at) for name, at in (line.split() for line in noted)}
+            for name, pid, at in (line.split() for line in noted):
+                if int(pid) == client.process.pid:
+                    events[name] = float(at)
         first_request = self.server.requests.first_time("/")
         return {
             "engine": engine,

@@ -1,10 +1,11 @@
 // A preloaded probe for the start-up benchmark: notes the wall-clock times at which a program
 // first initialises GTK and first asks its web view to navigate (webkit_web_view_load_uri), so
 // the script can tell the program's own start-up work apart from the engine's. Each event goes
-// to the file named by BENCH_NAVIGATION_PROBE_OUT as a line "<event> <seconds since the
-// epoch>"; the calls then go on unchanged. Child processes inherit the preload but never make
-// these calls.
+// to the file named by BENCH_NAVIGATION_PROBE_OUT as a line "<event> <pid> <seconds since the
+// epoch>"; the calls then go on unchanged. The engine's child processes inherit the preload and
+// initialise GTK too: the pid tells their lines apart.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,8 @@ void note_once(bool& noted, const char* event) {
   clock_gettime(CLOCK_REALTIME, &now);
   if (const char* out = std::getenv("BENCH_NAVIGATION_PROBE_OUT")) {
     if (std::FILE* file = std::fopen(out, "a")) {
-      std::fprintf(file, "%s %lld.%09ld\n", event, static_cast<long long>(now.tv_sec), now.tv_nsec);
+      std::fprintf(file, "%s %ld %lld.%09ld\n", event, static_cast<long>(getpid()),
+                   static_cast<long long>(now.tv_sec), now.tv_nsec);
       std::fclose(file);
     }
   }
