@@ -59,6 +59,8 @@ gboolean NativeWindow::on_close_requested(GtkWidget*, GdkEvent*, gpointer self) 
 
 void NativeWindow::on_destroyed(GtkWidget*, gpointer self) {
   auto* window = static_cast<NativeWindow*>(self);
+  // The web view is destroyed after its window: it must not call back into a deleted window.
+  if (window->webview_) g_signal_handlers_disconnect_by_data(window->webview_, window);
   Runtime& runtime = window->runtime_;
   std::string label = window->label_;
   runtime.window_destroyed(label);
