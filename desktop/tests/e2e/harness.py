@@ -30,6 +30,9 @@ LOCAL_ORIGIN = "skiff://localhost"
 SCREEN = (1920, 1080)
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+# The first line of an AddressSanitizer or UndefinedBehaviorSanitizer report.
+SANITIZER_REPORT = "Sanitizer"
+
 # Upper bound of every wait: a test that gets no answer in this time has failed.
 PATIENCE = 90
 
@@ -375,7 +378,8 @@ class Client:
         return self.wait_exit()
 
     def error_output(self):
-        self.stderr.flush()
+        if not self.stderr.closed:
+            self.stderr.flush()
         with open(self.stderr_path, encoding="utf-8", errors="replace") as text:
             return text.read()
 
@@ -406,8 +410,13 @@ class EndToEndTest(unittest.TestCase):
         self.addCleanup(self._stop_clients)
 
     def _stop_clients(self):
+        reports = []
         for client in self.clients:
             client.stop()
+            reports += [line for line in client.error_output().splitlines()
+                        if SANITIZER_REPORT in line]
+        # In a sanitizer build a report means a memory or undefined-behaviour fault.
+        self.assertEqual(reports, [])
 
     def start_client(self, **options):
         client = Client(self.display, self.home, **options)
@@ -415,7 +424,9 @@ class EndToEndTest(unittest.TestCase):
         return client
 
     def artifact(self, name):
-        """A path for a file the test leaves behind (screenshots), beside the test's output."""
-        folder = os.path.join(os.getcwd(), "artifacts")
+        """A path for a file the test leaves behind (screenshots): in the folder CTest names,
+        else in the temporary folder."""
+        folder = os.environ.get("CORVANTA_E2E_ARTIFACTS") or os.path.join(
+            tempfile.gettempdir(), "corvanta-e2e-artifacts")
         os.makedirs(folder, exist_ok=True)
         return os.path.join(folder, name)
