@@ -346,6 +346,8 @@ class Client:
             env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
         # No session bus: nothing may start one behind the test's back.
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(home.root, "no-bus")
+        # In a sanitizer build: the engine's libraries keep their allocations until exit.
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
         env.update(extra_env or {})
         self.stderr_path = os.path.join(home.root, "stderr-%d.txt" % time.monotonic_ns())
         self.stderr = open(self.stderr_path, "wb")
