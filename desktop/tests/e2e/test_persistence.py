@@ -1,6 +1,8 @@
-"""The web view profile: cookies survive a restart; a deleted profile is created again."""
+"""The web view profile: cookies survive a restart; a deleted profile is created again; a profile
+that cannot be created stops the program."""
 import os
 import shutil
+import signal
 import unittest
 
 from harness import EndToEndTest
@@ -36,6 +38,16 @@ class ProfileTest(EndToEndTest):
         shutil.rmtree(self.home.data)
         self.assertEqual(self.run_once(), "")
         self.assertTrue(os.path.isdir(self.home.profile))
+
+    def test_a_profile_folder_that_cannot_be_created_is_a_fatal_stop(self):
+        blocker = os.path.join(self.workdir, "not-a-folder")
+        with open(blocker, "w", encoding="utf-8") as regular_file:
+            regular_file.write("a file where the data folder should be\n")
+        client = self.start_client(extra_env={"XDG_DATA_HOME": blocker})
+        self.assertEqual(client.wait_exit(), -signal.SIGABRT)
+        profile = os.path.join(blocker, "com.corvanta.erp")
+        self.assertIn("Failed to setup app: failed to create folder %s: Not a directory (os error 20)"
+                      % profile, client.error_output())
 
 
 if __name__ == "__main__":
