@@ -1,5 +1,6 @@
 #include "skiff/win32/webview2/host.hpp"
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -334,9 +335,11 @@ class Host final : public WebviewHost {
         FAILED(args.get_WebMessageAsJson(message.put()))) {
       return;
     }
+    // Replies may come after the page's window.close() took the web view away: they go nowhere.
     runtime_.application().handle_channel_message(
-        to_utf8(message.str()), *document_url, label_, [webview = webview_](std::string script) {
-          webview->ExecuteScript(to_wide(script).c_str(), nullptr);
+        to_utf8(message.str()), *document_url, label_,
+        [webview = webview_, open = std::weak_ptr<bool>(open_)](std::string script) {
+          if (!open.expired()) webview->ExecuteScript(to_wide(script).c_str(), nullptr);
         });
   }
 
@@ -372,6 +375,7 @@ class Host final : public WebviewHost {
   }
 
   void close_controller() {
+    open_.reset();
     webview_.reset();
     if (auto controller = std::exchange(controller_, nullptr)) controller->Close();
   }
@@ -384,6 +388,8 @@ class Host final : public WebviewHost {
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
+  // Alive while the web view is: replies that outlive it check it.
+  std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
 };
 
 }  // namespace

@@ -1,0 +1,258 @@
+"""The Windows program under Wine with the stand-in WebView2 runtime installed beside it.
+
+The program finds the stand-in through the loader's browser-folder override; the stand-in
+records every call the host makes and plays a page's events: the local origin's root and script,
+calls to the endpoint (admitted, from a remote page, with a wrong key, with a malformed header),
+a channel message, a new-window request and a page's window.close(). The test then closes the
+window as the user would and expects exit status 0.
+
+Environment (set by CTest): SKIFF_PROGRAM, SKIFF_STANDIN_RUNTIME (the runtime folder),
+SKIFF_WINE_RUN (the Wine runner script).
+"""
+import json
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+PROGRAM = os.environ.get("SKIFF_PROGRAM", "")
+STANDIN = os.environ.get("SKIFF_STANDIN_RUNTIME", "")
+WINE_RUN = os.environ.get("SKIFF_WINE_RUN", "")
+ERP = "https://erp.corvanta.com"
+ENDPOINT = "http://ipc.localhost/plugin%3Aapp%7Cversion"
+PATIENCE = 120
+
+CALL_HEADERS = [["Content-Type", "application/json"], ["Skiff-Invoke-Key", "{invoke_key}"],
+                ["Skiff-Callback", "1"], ["Skiff-Error", "2"]]
+
+PAGE_EVENTS = [
+    {"name": "root", "kind": "resource", "method": "GET", "uri": "http://skiff.localhost/"},
+    {"name": "script", "kind": "resource", "method": "GET",
+     "uri": "http://skiff.localhost/main.js"},
+    {"name": "local call", "kind": "resource", "method": "POST", "uri": ENDPOINT,
+     "headers": CALL_HEADERS + [["Origin", "http://skiff.localhost"]], "body": "{}"},
+    {"name": "remote call", "kind": "resource", "method": "POST", "uri": ENDPOINT,
+     "headers": CALL_HEADERS + [["Origin", ERP]], "body": "{}"},
+    {"name": "wrong key", "kind": "resource", "method": "POST", "uri": ENDPOINT,
+     "headers": [["Content-Type", "application/json"], ["Skiff-Invoke-Key", "wrong"],
+                 ["Skiff-Callback", "1"], ["Skiff-Error", "2"], ["Origin", ERP]], "body": "{}"},
+    {"name": "malformed header", "kind": "resource", "method": "POST", "uri": ENDPOINT,
+     "headers": [["Content-Type", "application/json"], ["Skiff-Invoke-Key", "{invoke_key}"],
+                 ["Skiff-Callback", "-1"], ["Skiff-Error", "2"], ["Origin", ERP]], "body": "{}"},
+    {"name": "channel message", "kind": "message", "source": ERP + "/",
+     "message": json.dumps({"cmd": "plugin:app|version", "callback": 3, "error": 4,
+                            "payload": {}, "options": {}, "__skiffInvokeKey": "{invoke_key}"})},
+    {"name": "popup", "kind": "new_window", "uri": "https://example.com/"},
+    {"name": "close", "kind": "close"},
+]
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wait_until(condition, what):
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("gave up waiting for " + what)
+        time.sleep(0.1)
+
+
+def header(headers_text, name):
+    for line in headers_text.split("\r\n"):
+        key, _, value = line.partition(": ")
+        if key.lower() == name.lower():
+            return value
+    return None
+
+
+class ProgramWithStandIn(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory()
+        cls.record_path = os.path.join(cls.work.name, "record.jsonl")
+        script_path = os.path.join(cls.work.name, "script.json")
+        with open(script_path, "w", encoding="utf-8") as script:
+            json.dump(PAGE_EVENTS, script)
+
+        read_end, write_end = os.pipe()
+        cls.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
+             "-nolisten", "tcp"], pass_fds=[write_end],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as announced:
+            display = ":" + announced.readline().strip()
+        cls.env = dict(os.environ, DISPLAY=display)
+        cls.wm = subprocess.Popen(["openbox", "--sm-disable"],
+                                  env=dict(cls.env, HOME=cls.work.name),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: subprocess.run(["wmctrl", "-m"], env=cls.env,
+                                          capture_output=True).returncode == 0,
+                   "the window manager")
+
+        program_env = dict(cls.env,
+                           WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=windows_path(STANDIN),
+                           SKIFF_STANDIN_RECORD=windows_path(cls.record_path),
+                           SKIFF_STANDIN_SCRIPT=windows_path(script_path))
+        cls.program = subprocess.Popen([WINE_RUN, PROGRAM], env=program_env,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            wait_until(lambda: cls.entry(call="Close"), "the host area to close")
+            wait_until(lambda: cls.entry(event="response", name="local call"),
+                       "the admitted call's answer")
+            window = wait_until(cls.main_window, "the program's window")
+            cls.alive_after_page_close = cls.program.poll() is None
+            subprocess.run(["wmctrl", "-ic", hex(window)], env=cls.env, check=True)
+            cls.exit_status = cls.program.wait(timeout=PATIENCE)
+        finally:
+            if cls.program.poll() is None:
+                cls.program.kill()
+            cls.stdout, cls.stderr = cls.program.communicate()
+            for process in (cls.wm, cls.xvfb):
+                process.terminate()
+                process.wait()
+        cls.record = cls.read_record()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    @classmethod
+    def read_record(cls):
+        if not os.path.exists(cls.record_path):
+            return []
+        with open(cls.record_path, encoding="utf-8") as lines:
+            return [json.loads(line) for line in lines if line.strip()]
+
+    @classmethod
+    def entry(cls, **fields):
+        for entry in cls.read_record():
+            if all(entry.get(k) == v for k, v in fields.items()):
+                return entry
+        return None
+
+    @classmethod
+    def main_window(cls):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Corvanta ERP"],
+                               env=cls.env, capture_output=True, text=True)
+        ids = found.stdout.split()
+        return int(ids[0]) if ids else None
+
+    def index(self, **fields):
+        for i, entry in enumerate(self.record):
+            if all(entry.get(k) == v for k, v in fields.items()):
+                return i
+        self.fail("no entry %r in the record" % fields)
+
+    def response(self, name):
+        return self.record[self.index(event="response", name=name)]
+
+    # ---------------------------------------------------------------------------------------
+
+    def test_passes_the_profile_folder_arguments_and_language(self):
+        created = self.record[self.index(call="CreateWebViewEnvironmentWithOptionsInternal")]
+        self.assertTrue(created["single_threaded_apartment"])
+        self.assertTrue(created["user_data_folder"].endswith(
+            "\\AppData\\Local\\com.corvanta.erp"), created["user_data_folder"])
+        options = created["options"]
+        self.assertEqual(options["additional_browser_arguments"],
+                         "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
+                         "--autoplay-policy=no-user-gesture-required")
+        self.assertEqual(options["language"], "en-US")
+        self.assertEqual([s["name"] for s in options["custom_schemes"]], ["skiff", "ipc"])
+
+    def test_applies_each_setting_before_the_one_navigation(self):
+        navigate = self.index(call="Navigate")
+        self.assertEqual(self.record[navigate]["uri"], ERP + "/")
+        self.assertEqual(sum(1 for e in self.record if e.get("call") == "Navigate"), 1)
+        for setting, value in [("put_IsStatusBarEnabled", False),
+                               ("put_AreDefaultContextMenusEnabled", True),
+                               ("put_AreDevToolsEnabled", False),
+                               ("put_IsScriptEnabled", True),
+                               ("put_IsZoomControlEnabled", False),
+                               ("put_IsPinchZoomEnabled", False),
+                               ("put_IsSwipeNavigationEnabled", False),
+                               ("put_IsNonClientRegionSupportEnabled", True),
+                               ("put_AllowExternalDrop", False)]:
+            with self.subTest(setting):
+                at = self.index(call=setting)
+                self.assertLess(at, navigate)
+                self.assertEqual(self.record[at]["value"], value)
+
+    def test_registers_four_scripts_in_order_before_the_navigation(self):
+        scripts = [e["script"] for e in self.record
+                   if e.get("call") == "AddScriptToExecuteOnDocumentCreated"]
+        self.assertEqual(len(scripts), 4)
+        self.assertIn("const invokeKey = ", scripts[0], "the page bridge first")
+        self.assertIn("postMessage", scripts[3], "window.ipc last")
+        self.assertIn("window.chrome.webview.postMessage", scripts[3])
+        added = [i for i, e in enumerate(self.record) if e.get("event") == "script_added"]
+        self.assertEqual(len(added), 4)
+        self.assertLess(added[-1], self.index(call="Navigate"))
+
+    def test_serves_the_local_origin(self):
+        for name, content_type in [("root", "text/html"), ("script", "text/javascript")]:
+            with self.subTest(name):
+                answer = self.response(name)
+                self.assertEqual(answer["status"], 200)
+                self.assertEqual(header(answer["headers"], "Content-Type"), content_type)
+                self.assertEqual(header(answer["headers"], "Access-Control-Allow-Origin"), ERP)
+        self.assertIn("<html", self.response("root")["body"].lower())
+
+    def test_answers_the_endpoint(self):
+        local = self.response("local call")
+        self.assertEqual(local["status"], 200)
+        self.assertEqual(header(local["headers"], "Skiff-Reply-Status"), "ok")
+        self.assertEqual(json.loads(local["body"]), "1.0.0")
+
+        remote = self.response("remote call")
+        self.assertEqual(header(remote["headers"], "Skiff-Reply-Status"), "error")
+        self.assertEqual(json.loads(remote["body"]),
+                         "Command plugin:app|version not allowed by ACL")
+        self.assertEqual(header(remote["headers"], "Access-Control-Allow-Origin"), "*")
+
+        malformed = self.response("malformed header")
+        self.assertEqual(malformed["status"], 500)
+        self.assertEqual(header(malformed["headers"], "Content-Type"), "text/plain")
+        self.assertEqual(malformed["body"], "Skiff-Callback header value must be a numeric string")
+
+        self.assertFalse(any(e.get("event") == "response" and e.get("name") == "wrong key"
+                             for e in self.record), "a wrong key gets no reply")
+        self.assertIn("wrong invoke key", self.stderr)
+
+    def test_no_channel_reply_reaches_a_closed_page(self):
+        # The refusal travels back through the loop; by then the page has closed its window,
+        # so the reply must go nowhere.
+        delivered = self.index(event="message_delivered", name="channel message")
+        closed = self.index(call="Close")
+        replies = [(i, e["script"]) for i, e in enumerate(self.record)
+                   if e.get("call") == "ExecuteScript"]
+        for at, script in replies:
+            self.assertTrue(delivered < at < closed, script)
+            self.assertIn("not allowed by ACL", script)
+
+    def test_opens_no_new_window(self):
+        self.assertTrue(self.record[self.index(event="new_window", name="popup")]["handled"])
+
+    def test_close_request_destroys_only_the_host_area(self):
+        requested = self.index(event="close_requested", name="close")
+        closed = self.index(call="Close")
+        self.assertLess(requested, closed)
+        self.assertTrue(self.record[closed]["parent_alive"])
+        self.assertTrue(self.alive_after_page_close)
+
+    def test_the_window_still_closes_with_status_0(self):
+        self.assertEqual(self.exit_status, 0, self.stderr)
+
+    def test_calls_nothing_undeclared(self):
+        self.assertEqual([e for e in self.record if "unexpected" in e], [])
+
+
+if __name__ == "__main__":
+    unittest.main()
