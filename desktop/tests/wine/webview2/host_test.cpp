@@ -405,3 +405,25 @@ TEST_F(WebviewHostTest, CallsNothingItDidNotDeclareAsUsed) {
 
 }  // namespace
 }  // namespace skiff::win32::webview2
+
+namespace skiff::win32::webview2 {
+namespace {
+
+TEST_F(WebviewHostTest, ARuntimeThatCannotStartIsTheWebView2Error) {
+  HMODULE standin = GetModuleHandleW(L"EmbeddedBrowserWebView.dll");
+  auto fail_next = reinterpret_cast<void (*)(HRESULT)>(
+      reinterpret_cast<void*>(GetProcAddress(standin, "standin_fail_next_environment")));
+  fail_next(E_ACCESSDENIED);
+  HWND parent = make_parent(640, 480);
+  auto created = create_webview_host(parent, spec_, *runtime_);
+  auto* error = std::get_if<HostError>(&created);
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->text.starts_with(
+      "runtime error: failed to create webview: WebView2 error: environment: "))
+      << error->text;
+  EXPECT_TRUE(error->text.ends_with("(HRESULT 0x80070005)")) << error->text;
+  DestroyWindow(parent);
+}
+
+}  // namespace
+}  // namespace skiff::win32::webview2

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "browser.hpp"
 #include "object.hpp"
@@ -13,6 +14,8 @@
 using namespace skiff::win32::webview2;
 
 namespace {
+
+HRESULT next_environment_failure = S_OK;
 
 nlohmann::json read_options(IUnknown* unknown) {
   nlohmann::json options = nlohmann::json::object();
@@ -79,12 +82,23 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
                    {"single_threaded_apartment", single_threaded}});
   if (!done) return E_POINTER;
   auto handler = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(done);
-  standin::later([handler] {
+  HRESULT outcome = std::exchange(next_environment_failure, S_OK);
+  standin::later([handler, outcome] {
+    if (FAILED(outcome)) {
+      standin::record({{"event", "environment_failed"}});
+      handler->Invoke(outcome, nullptr);
+      return;
+    }
     auto environment = ComPtr<ICoreWebView2Environment>::adopt(standin::make_environment());
     standin::record({{"event", "environment_created"}});
     handler->Invoke(S_OK, environment.get());
   });
   return S_OK;
+}
+
+// The next environment creation completes with `failure`, as a runtime that cannot start does.
+extern "C" __declspec(dllexport) void standin_fail_next_environment(HRESULT failure) {
+  next_environment_failure = failure;
 }
 
 extern "C" __declspec(dllexport) const char* standin_record() {
