@@ -56,11 +56,18 @@ class RemotePageTest(EndToEndTest):
         self.assertEqual(len(self.display.windows_of(client.process.pid)), 1)
 
     def test_window_open_opens_nothing(self):
+        # Called from a click, so the engine's pop-up blocker lets the request through to the
+        # shell, which opens nothing.
         self.server.erp_page("""
-            report('opened', {blank: window.open('https://example.com/popup') === null,
-                              named: window.open('/', 'other') === null});
-        """)
+            document.onclick = () => report('opened', {
+              blank: window.open('https://example.com/popup') === null,
+              named: window.open('/', 'other') === null});
+            report('ready', true);
+        """, body="<div style='position:fixed;inset:0'></div>")
         client = self.start_client()
+        window = client.main_window()
+        self.server.report("ready")
+        self.display.click(window, 400, 300)
         self.assertEqual(self.server.report("opened"), {"blank": True, "named": True})
         self.assertEqual(len(self.display.windows_of(client.process.pid)), 1)
         self.assertEqual(self.home.opened_targets(), [])
