@@ -9,8 +9,8 @@ namespace skiff::gtk {
 
 std::variant<NativeWindow*, std::string> NativeWindow::open(const WindowSpec& spec,
                                                             Runtime& runtime) {
+  // GTK creates the native window when it is shown; creating the widget cannot fail.
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  if (!widget) return std::string("runtime error: failed to create window");
   auto* window = GTK_WINDOW(widget);
   apply_window_attributes(window, spec, runtime.application().default_icon());
 

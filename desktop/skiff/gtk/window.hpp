@@ -14,7 +14,8 @@ class NativeWindow final : public WindowHandle {
  public:
   // Creates the window of `spec` and its web view, adds it to the runtime and starts loading
   // the spec's address. The window deletes itself when it is destroyed and stops the loop
-  // when it was the last one. Fails with the error text of a failed set-up.
+  // when it was the last one. Fails with the error text when the web view profile cannot be
+  // created.
   static std::variant<NativeWindow*, std::string> open(const WindowSpec& spec, Runtime& runtime);
 
   const std::string& label() const override { return label_; }
