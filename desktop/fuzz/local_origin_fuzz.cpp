@@ -9,8 +9,8 @@
 
 #include "assets/asset_store.hpp"
 #include "assets/local_origin.hpp"
-#include "assets/text_decoding.hpp"
 #include "invariant.hpp"
+#include "skiff/core/text_decoding.hpp"
 
 namespace {
 
@@ -29,7 +29,7 @@ const std::set<std::vector<std::uint8_t>>& store_bodies() {
       require(bytes.has_value(), "every stored file decompresses", file.key);
       all.insert(*bytes);
       const std::string text =
-          assets::utf8_lossy({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
+          skiff::utf8_lossy({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
       all.insert(std::vector<std::uint8_t>(text.begin(), text.end()));
     }
     return all;

@@ -1,11 +1,10 @@
-// Percent-decoding and UTF-8 repair of request paths, in both places that do it (the call
-// endpoint's command name, the local origin's path): the two agree; the repaired text is always
-// valid UTF-8 and leaves valid UTF-8 unchanged; decoding undoes encoding.
+// Percent-decoding and UTF-8 repair of request paths (the call endpoint's command name, the
+// local origin's path): the repaired text is always valid UTF-8 and leaves valid UTF-8
+// unchanged; decoding undoes encoding.
 #include <string>
 
-#include "access/percent_decode.hpp"
-#include "assets/text_decoding.hpp"
 #include "invariant.hpp"
+#include "skiff/core/text_decoding.hpp"
 
 namespace {
 
@@ -51,20 +50,16 @@ std::string percent_encode_all(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
-  namespace access = corvanta::access;
-  namespace assets = corvanta::assets;
   const std::string_view text = corvanta::fuzz::as_text(data, size);
 
-  const std::string decoded = access::percent_decode(text);
-  require(decoded == assets::percent_decode(text), "both percent-decoders agree", text);
+  const std::string decoded = skiff::percent_decode(text);
   require(decoded.size() <= text.size(), "decoding never lengthens a text", text);
-  require(access::percent_decode(percent_encode_all(text)) == text, "decoding undoes encoding",
+  require(skiff::percent_decode(percent_encode_all(text)) == text, "decoding undoes encoding",
           text);
 
-  const std::string repaired = access::utf8_lossy(decoded);
-  require(repaired == assets::utf8_lossy(decoded), "both UTF-8 repairs agree", decoded);
+  const std::string repaired = skiff::utf8_lossy(decoded);
   require(is_valid_utf8(repaired), "a repaired text is valid UTF-8", repaired);
   require(!is_valid_utf8(decoded) || repaired == decoded, "valid UTF-8 stays as it is", decoded);
-  require(access::utf8_lossy(repaired) == repaired, "repairing twice changes nothing", repaired);
+  require(skiff::utf8_lossy(repaired) == repaired, "repairing twice changes nothing", repaired);
   return 0;
 }

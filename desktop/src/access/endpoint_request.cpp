@@ -7,8 +7,8 @@
 #include "access/endpoint_reply.hpp"
 #include "access/json_text.hpp"
 #include "access/media_type.hpp"
-#include "access/percent_decode.hpp"
 #include "skiff/core/names.hpp"
+#include "skiff/core/text_decoding.hpp"
 
 namespace corvanta::access {
 
@@ -73,7 +73,7 @@ std::variant<std::uint32_t, Failure> id_header(const skiff::Headers& headers,
 
 std::variant<skiff::CallRequest, Failure> read_call(skiff::HttpRequest& request) {
   skiff::CallRequest call;
-  call.command = utf8_lossy(percent_decode(request_path(request.url)));
+  call.command = skiff::utf8_lossy(skiff::percent_decode(request_path(request.url)));
 
   std::string media_type(kOctetStream);
   if (auto content_type = skiff::find_header(request.headers, "Content-Type");

@@ -4,7 +4,7 @@
 
 #include "assets/asset_key.hpp"
 #include "assets/content_type.hpp"
-#include "assets/text_decoding.hpp"
+#include "skiff/core/text_decoding.hpp"
 
 namespace corvanta::assets {
 
@@ -19,7 +19,7 @@ std::string requested_name(std::string_view request_url, std::string_view local_
   std::string_view path = request_url.substr(0, request_url.find_first_of("?#"));
   path = path.starts_with(local_origin) ? path.substr(local_origin.size()) : std::string_view{};
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string decoded = utf8_lossy(percent_decode(path));
+  std::string decoded = skiff::utf8_lossy(skiff::percent_decode(path));
   if (decoded.empty()) return std::string(kIndexName);
   return decoded.starts_with('/') ? decoded.substr(1) : decoded;
 }
@@ -59,7 +59,7 @@ skiff::HttpResponse serve_local_origin(const AssetStore& store, std::string_view
   }
   if (found->key.ends_with(".html")) {
     std::string_view text(reinterpret_cast<const char*>(found->bytes.data()), found->bytes.size());
-    found->bytes = to_bytes(utf8_lossy(text));
+    found->bytes = to_bytes(skiff::utf8_lossy(text));
   }
   std::string content_type(choose_content_type(name, found->bytes));
   return {200,

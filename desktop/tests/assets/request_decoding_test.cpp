@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/asset_key.hpp"
-#include "assets/text_decoding.hpp"
+#include "skiff/core/text_decoding.hpp"
 
 namespace corvanta::assets {
 namespace {
@@ -29,7 +29,8 @@ constexpr TextCase kPercentCases[] = {
 };
 
 TEST(PercentDecode, DecodesOnlyPercentAndTwoHexDigits) {
-  for (const auto& c : kPercentCases) EXPECT_EQ(percent_decode(c.input), c.output) << c.input;
+  for (const auto& c : kPercentCases)
+    EXPECT_EQ(skiff::percent_decode(c.input), c.output) << c.input;
 }
 
 const TextCase kUtf8Cases[] = {
@@ -54,7 +55,7 @@ const TextCase kUtf8Cases[] = {
 };
 
 TEST(Utf8Lossy, ReplacesEachMaximalInvalidSequence) {
-  for (const auto& c : kUtf8Cases) EXPECT_EQ(utf8_lossy(c.input), c.output) << c.input;
+  for (const auto& c : kUtf8Cases) EXPECT_EQ(skiff::utf8_lossy(c.input), c.output) << c.input;
 }
 
 constexpr TextCase kKeyCases[] = {

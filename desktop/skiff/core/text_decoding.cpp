@@ -1,6 +1,6 @@
-#include "access/percent_decode.hpp"
+#include "skiff/core/text_decoding.hpp"
 
-namespace corvanta::access {
+namespace skiff {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-}  // namespace corvanta::access
+}  // namespace skiff

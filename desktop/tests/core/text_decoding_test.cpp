@@ -1,8 +1,8 @@
-#include "access/percent_decode.hpp"
+#include "skiff/core/text_decoding.hpp"
 
 #include <gtest/gtest.h>
 
-namespace corvanta::access {
+namespace skiff {
 namespace {
 
 TEST(PercentDecode, DecodesEscapesAndLeavesBrokenOnesAlone) {
@@ -43,4 +43,4 @@ TEST(Utf8Lossy, ReplacesEachMaximalIllFormedSubpart) {
 }
 
 }  // namespace
-}  // namespace corvanta::access
+}  // namespace skiff

@@ -1,10 +1,10 @@
 #pragma once
-// Turning a request path into text: percent-decoding, then UTF-8 with every ill-formed
+// Turning request paths into text: percent-decoding, then UTF-8 with every ill-formed
 // sequence replaced by U+FFFD.
 #include <string>
 #include <string_view>
 
-namespace corvanta::access {
+namespace skiff {
 
 // "%XX" becomes the byte XX; a "%" not followed by two hex digits stays as it is.
 std::string percent_decode(std::string_view text);
@@ -12,4 +12,4 @@ std::string percent_decode(std::string_view text);
 // Valid UTF-8 stays; each maximal ill-formed subpart becomes U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
-}  // namespace corvanta::access
+}  // namespace skiff
