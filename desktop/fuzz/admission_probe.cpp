@@ -87,10 +87,10 @@ std::optional<skiff::Reply> check_admission(const skiff::CallRequest& request,
     require(replies == 0 && !plugin_ran, "a wrong invoke key never yields a reply", shown);
     const std::string line = diagnostics.str();
     require(std::count(line.begin(), line.end(), '\n') == 1, "a wrong key is noted once", line);
-    require(
-        line.find(kTestInvokeKey) == std::string::npos &&
-            (request.invoke_key.size() < 8 || line.find(request.invoke_key) == std::string::npos),
-        "the wrong-key line shows no key", line);
+    // The same line whatever key was presented, and never the process's key.
+    static const std::string first_line = line;
+    require(line == first_line && line.find(kTestInvokeKey) == std::string::npos,
+            "the wrong-key line shows no key", line);
     return std::nullopt;
   }
   require(replies == 1, "a call with the right key gets exactly one reply", shown);
