@@ -1,6 +1,7 @@
 // Microbenchmarks of the admission check and of the call endpoint's request checks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ostream>
 #include <streambuf>
 
@@ -77,15 +78,17 @@ skiff::HttpRequest endpoint_request(std::string content_type, std::vector<std::u
   return request;
 }
 
-// The checks take the request by value: each batch's copies are made outside the timing.
+// The checks take the request by value: each batch's copies are made outside the timing, in
+// batches of at most 64 MiB.
 void validate(benchmark::State& state, const skiff::HttpRequest& model) {
-  constexpr std::size_t kBatch = 64;
+  const std::size_t batch_size =
+      std::clamp<std::size_t>((64 << 20) / std::max<std::size_t>(model.body.size(), 1), 1, 64);
   std::vector<skiff::HttpRequest> batch;
-  std::size_t next = kBatch;
+  std::size_t next = batch_size;
   for (auto _ : state) {
-    if (next == kBatch) {
+    if (next == batch_size) {
       state.PauseTiming();
-      batch.assign(kBatch, model);
+      batch.assign(batch_size, model);
       next = 0;
       state.ResumeTiming();
     }
@@ -104,23 +107,26 @@ void BM_ValidateTypicalJsonCall(benchmark::State& state) {
            endpoint_request("application/json", bytes(R"({"url":"https://example.com/a"})")));
 }
 
-void BM_ValidateOneMebibyteJsonCall(benchmark::State& state) {
+// A JSON body of rows of small objects, as large as the argument: the reader's worst case.
+void BM_ValidateJsonCall(benchmark::State& state) {
+  const auto size = std::size_t(state.range(0));
   std::string body = R"({"rows":[)";
-  while (body.size() < (1 << 20) - 64) body += R"({"id":12345,"name":"Corvanta row"},)";
+  while (body.size() < size - 64) body += R"({"id":12345,"name":"Corvanta row"},)";
   body += "0]}";
   validate(state, endpoint_request("application/json", bytes(body)));
 }
 
-void BM_ValidateOneMebibyteOctetStreamCall(benchmark::State& state) {
-  validate(state,
-           endpoint_request("application/octet-stream", std::vector<std::uint8_t>(1 << 20, 7)));
+void BM_ValidateOctetStreamCall(benchmark::State& state) {
+  validate(state, endpoint_request("application/octet-stream",
+                                   std::vector<std::uint8_t>(std::size_t(state.range(0)), 7)));
 }
 
 BENCHMARK(BM_AdmitLocalCall);
 BENCHMARK(BM_RefuseRemoteCall);
 BENCHMARK(BM_DropWrongKey);
 BENCHMARK(BM_ValidateTypicalJsonCall);
-BENCHMARK(BM_ValidateOneMebibyteJsonCall);
-BENCHMARK(BM_ValidateOneMebibyteOctetStreamCall);
+// 64 KiB, 1 MiB and 8 MiB: the time grows with the size, never with its square.
+BENCHMARK(BM_ValidateJsonCall)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20);
+BENCHMARK(BM_ValidateOctetStreamCall)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20);
 
 }  // namespace
