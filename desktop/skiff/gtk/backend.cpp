@@ -12,9 +12,9 @@ namespace skiff {
 namespace {
 
 void open_windows(Runtime& runtime) {
-  for (const auto& spec : runtime.application().windows()) {
-    if (!spec.create) continue;
-    auto opened = gtk::NativeWindow::open(spec, runtime);
+  for (const auto& window_spec : runtime.application().windows()) {
+    if (!window_spec.create) continue;
+    auto opened = gtk::NativeWindow::open(window_spec, runtime);
     if (auto* error = std::get_if<std::string>(&opened))
       fatal_stop("Failed to setup app: " + *error);
   }

@@ -7,7 +7,7 @@
 
 namespace skiff::gtk {
 
-GObjectRef<WebKitSettings> webview_settings(const WindowSpec& spec);
+GObjectRef<WebKitSettings> webview_settings(const WindowSpec& window_spec);
 
 // Media may start playing without a user gesture.
 GObjectRef<WebKitWebsitePolicies> webview_policies();

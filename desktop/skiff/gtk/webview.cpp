@@ -25,16 +25,17 @@ void remove_webview(WebKitWebView* webview, gpointer) {
 
 }  // namespace
 
-WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& spec, Runtime& runtime) {
-  WebviewLabel label{spec.label, spec.label};
+WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& window_spec,
+                              Runtime& runtime) {
+  WebviewLabel label{window_spec.label, window_spec.label};
   auto content = user_content(runtime.application().document_start_scripts(label));
-  auto settings = webview_settings(spec);
+  auto settings = webview_settings(window_spec);
   auto policies = webview_policies();
 
-  auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                               "user-content-manager", content.get(), "settings",
-                                               settings.get(), "website-policies", policies.get(),
-                                               "is-ephemeral", gboolean(spec.incognito), nullptr));
+  auto* webview = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                   content.get(), "settings", settings.get(), "website-policies", policies.get(),
+                   "is-ephemeral", gboolean(window_spec.incognito), nullptr));
 
   attach_webview_label(webview, label);
   track_document_url(webview);
@@ -42,8 +43,8 @@ WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& spec,
   g_signal_connect(webview, "create", G_CALLBACK(refuse_new_window), nullptr);
   g_signal_connect(webview, "close", G_CALLBACK(remove_webview), nullptr);
   prompt_for_permissions(webview);
-  if (spec.drag_drop_enabled) report_file_drops(webview, runtime, label.webview);
-  apply_zoom_hotkeys(webview, spec.zoom_hotkeys_enabled);
+  if (window_spec.drag_drop_enabled) report_file_drops(webview, runtime, label.webview);
+  apply_zoom_hotkeys(webview, window_spec.zoom_hotkeys_enabled);
   return webview;
 }
 

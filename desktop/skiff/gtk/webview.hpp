@@ -7,7 +7,8 @@
 
 namespace skiff::gtk {
 
-// A new web view (a floating widget) for the window of `spec`; nothing is loaded yet.
-WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& spec, Runtime& runtime);
+// A new web view (a floating widget) for the window of `window_spec`; nothing is loaded yet.
+WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& window_spec,
+                              Runtime& runtime);
 
 }  // namespace skiff::gtk

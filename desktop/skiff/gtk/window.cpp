@@ -7,32 +7,32 @@
 
 namespace skiff::gtk {
 
-std::variant<NativeWindow*, std::string> NativeWindow::open(const WindowSpec& spec,
+std::variant<NativeWindow*, std::string> NativeWindow::open(const WindowSpec& window_spec,
                                                             Runtime& runtime) {
   // GTK creates the native window when it is shown; creating the widget cannot fail.
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* window = GTK_WINDOW(widget);
-  apply_window_attributes(window, spec, runtime.application().default_icon());
+  apply_window_attributes(window, window_spec, runtime.application().default_icon());
 
   auto context = shared_web_context(runtime);
   if (auto* error = std::get_if<std::string>(&context)) return *error;
-  auto* native = new NativeWindow(spec, runtime, window);
-  native->place_webview(create_webview(std::get<WebKitWebContext*>(context), spec, runtime));
+  auto* native = new NativeWindow(window_spec, runtime, window);
+  native->place_webview(create_webview(std::get<WebKitWebContext*>(context), window_spec, runtime));
   runtime.add_window(native);
 
-  if (spec.visible) {
+  if (window_spec.visible) {
     gtk_widget_show_all(widget);
-    if (spec.focus) gtk_window_present(window);
+    if (window_spec.focus) gtk_window_present(window);
   }
-  webkit_web_view_load_uri(native->webview_, spec.url.serialize().c_str());
+  webkit_web_view_load_uri(native->webview_, window_spec.url.serialize().c_str());
   return native;
 }
 
-NativeWindow::NativeWindow(const WindowSpec& spec, Runtime& runtime, GtkWindow* window)
+NativeWindow::NativeWindow(const WindowSpec& window_spec, Runtime& runtime, GtkWindow* window)
     : runtime_(runtime),
-      label_(spec.label),
-      maximizable_(spec.maximizable),
-      minimizable_(spec.minimizable),
+      label_(window_spec.label),
+      maximizable_(window_spec.maximizable),
+      minimizable_(window_spec.minimizable),
       window_(window) {
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_close_requested), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroyed), this);

@@ -12,11 +12,12 @@ namespace skiff::gtk {
 
 class NativeWindow final : public WindowHandle {
  public:
-  // Creates the window of `spec` and its web view, adds it to the runtime and starts loading
-  // the spec's address. The window deletes itself when it is destroyed and stops the loop
+  // Creates the window of `window_spec` and its web view, adds it to the runtime and starts loading
+  // the window_spec's address. The window deletes itself when it is destroyed and stops the loop
   // when it was the last one. Fails with the error text when the web view profile cannot be
   // created.
-  static std::variant<NativeWindow*, std::string> open(const WindowSpec& spec, Runtime& runtime);
+  static std::variant<NativeWindow*, std::string> open(const WindowSpec& window_spec,
+                                                       Runtime& runtime);
 
   const std::string& label() const override { return label_; }
   std::string title() const override;
@@ -44,7 +45,7 @@ class NativeWindow final : public WindowHandle {
   void evaluate_script(const std::string& script) override;
 
  private:
-  NativeWindow(const WindowSpec& spec, Runtime& runtime, GtkWindow* window);
+  NativeWindow(const WindowSpec& window_spec, Runtime& runtime, GtkWindow* window);
   NativeWindow(const NativeWindow&) = delete;
   NativeWindow& operator=(const NativeWindow&) = delete;
 

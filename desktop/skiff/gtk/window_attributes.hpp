@@ -1,5 +1,5 @@
 #pragma once
-// A native window's attributes from its window spec: title, size and limits in logical
+// A native window's attributes from its window window_spec: title, size and limits in logical
 // pixels, position, decorations, the window manager's functions, icon and theme.
 #include <gtk/gtk.h>
 
@@ -7,6 +7,6 @@
 
 namespace skiff::gtk {
 
-void apply_window_attributes(GtkWindow* window, const WindowSpec& spec, const Icon& icon);
+void apply_window_attributes(GtkWindow* window, const WindowSpec& window_spec, const Icon& icon);
 
 }  // namespace skiff::gtk

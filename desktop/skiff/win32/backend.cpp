@@ -36,9 +36,9 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
  private:
   void open_windows() {
     Application& application = runtime_->application();
-    for (const WindowSpec& spec : application.windows()) {
-      if (!spec.create) continue;
-      auto window = win32::Window::create(spec, application.default_icon(), *this);
+    for (const WindowSpec& window_spec : application.windows()) {
+      if (!window_spec.create) continue;
+      auto window = win32::Window::create(window_spec, application.default_icon(), *this);
       if (!window) win32::fail_setup(win32::kWindowCreationError);
       runtime_->add_window(window.get());
       win32::Window& opened = *windows_.emplace_back(std::move(window));
@@ -51,7 +51,8 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
       win32::show_missing_runtime_dialog();
       win32::fail_setup(win32::webview2::kRuntimeMissingError);
     }
-    auto host = win32::webview2::create_webview_host(window.hwnd(), window.spec(), *runtime_);
+    auto host =
+        win32::webview2::create_webview_host(window.hwnd(), window.window_spec(), *runtime_);
     if (auto* error = std::get_if<win32::webview2::HostError>(&host)) {
       win32::fail_setup(error->text);
     }

@@ -46,13 +46,13 @@ RECT monitor_area(HMONITOR monitor, bool work_area) {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::create(const WindowSpec& spec, const Icon& icon,
+std::unique_ptr<Window> Window::create(const WindowSpec& window_spec, const Icon& icon,
                                        WindowEvents& events) {
   if (!register_window_class(procedure)) return nullptr;
-  std::unique_ptr<Window> window(new Window(spec, events));
-  WindowStyles styles = window_styles(spec);
+  std::unique_ptr<Window> window(new Window(window_spec, events));
+  WindowStyles styles = window_styles(window_spec);
   HWND hwnd =
-      CreateWindowExW(styles.ex_style, kClassName, to_wide(spec.title).c_str(), styles.style,
+      CreateWindowExW(styles.ex_style, kClassName, to_wide(window_spec.title).c_str(), styles.style,
                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                       GetModuleHandleW(nullptr), window.get());
   if (!hwnd) return nullptr;
@@ -63,10 +63,10 @@ std::unique_ptr<Window> Window::create(const WindowSpec& spec, const Icon& icon,
     SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window->icon_));
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window->icon_));
   }
-  if (!spec.closable) {
+  if (!window_spec.closable) {
     EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   }
-  window->theme_ = set_up_title_bar(hwnd, spec.theme);
+  window->theme_ = set_up_title_bar(hwnd, window_spec.theme);
   window->show();
   return window;
 }

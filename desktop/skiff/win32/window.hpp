@@ -28,14 +28,14 @@ class Window final : public WindowHandle {
   // Creates and shows the window: its size in logical pixels scaled by the DPI of the monitor,
   // centred on that monitor's work area when the record asks, its icon and title-bar theme.
   // Null when the system refuses to create it.
-  static std::unique_ptr<Window> create(const WindowSpec& spec, const Icon& icon,
+  static std::unique_ptr<Window> create(const WindowSpec& window_spec, const Icon& icon,
                                         WindowEvents& events);
   ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
   HWND hwnd() const { return hwnd_; }
-  const WindowSpec& spec() const { return spec_; }
+  const WindowSpec& window_spec() const { return spec_; }
   // Gives the window its web view, which then follows the client area's size.
   void attach_webview(std::unique_ptr<webview2::WebviewHost> webview);
 
@@ -65,7 +65,8 @@ class Window final : public WindowHandle {
   void evaluate_script(const std::string& script) override;
 
  private:
-  Window(const WindowSpec& spec, WindowEvents& events) : spec_(spec), events_(events) {}
+  Window(const WindowSpec& window_spec, WindowEvents& events)
+      : spec_(window_spec), events_(events) {}
 
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);

@@ -13,6 +13,6 @@ struct WindowStyles {
 
 // Caption, frame and caption buttons from the decoration and resize flags, the taskbar button
 // unless skipped, topmost when always on top. Visibility is left to showing the window.
-WindowStyles window_styles(const WindowSpec& spec);
+WindowStyles window_styles(const WindowSpec& window_spec);
 
 }  // namespace skiff::win32

@@ -25,49 +25,49 @@ std::optional<WindowRecord> build_main_window_record(std::string_view erp_addres
 }
 
 skiff::WindowSpec to_window_spec(const WindowRecord& record, std::string_view local_origin) {
-  skiff::WindowSpec spec;
-  spec.label = record.label;
-  spec.create = record.create;
+  skiff::WindowSpec window_spec;
+  window_spec.label = record.label;
+  window_spec.create = record.create;
   if (const auto* external = std::get_if<ExternalAddress>(&record.url)) {
-    spec.url = external->url;
+    window_spec.url = external->url;
   } else if (const auto* custom = std::get_if<CustomSchemeAddress>(&record.url)) {
-    spec.url = custom->url;
+    window_spec.url = custom->url;
   } else {
     const auto& page = std::get<LocalPage>(record.url);
-    spec.url = *skiff::Url::parse(std::string(local_origin) + "/" + page.path);
+    window_spec.url = *skiff::Url::parse(std::string(local_origin) + "/" + page.path);
   }
-  spec.title = record.title;
-  spec.x = record.x;
-  spec.y = record.y;
-  spec.width = record.width;
-  spec.height = record.height;
-  spec.min_width = record.min_width;
-  spec.min_height = record.min_height;
-  spec.max_width = record.max_width;
-  spec.max_height = record.max_height;
-  spec.center = record.center;
-  spec.resizable = record.resizable;
-  spec.maximizable = record.maximizable;
-  spec.minimizable = record.minimizable;
-  spec.closable = record.closable;
-  spec.decorations = record.decorations;
-  spec.focus = record.focus;
-  spec.visible = record.visible;
-  spec.fullscreen = record.fullscreen;
-  spec.maximized = record.maximized;
-  spec.skip_taskbar = record.skip_taskbar;
-  spec.always_on_top = record.always_on_top;
-  spec.theme = record.theme;
-  spec.drag_drop_enabled = record.drag_drop_enabled;
-  spec.zoom_hotkeys_enabled = record.zoom_hotkeys_enabled;
-  spec.incognito = record.incognito;
-  spec.javascript_disabled = record.javascript_disabled;
-  spec.use_https_scheme = record.use_https_scheme;
-  spec.devtools = record.devtools;
-  spec.user_agent = record.user_agent;
-  spec.additional_browser_args = record.additional_browser_args;
-  spec.proxy_url = record.proxy_url;
-  return spec;
+  window_spec.title = record.title;
+  window_spec.x = record.x;
+  window_spec.y = record.y;
+  window_spec.width = record.width;
+  window_spec.height = record.height;
+  window_spec.min_width = record.min_width;
+  window_spec.min_height = record.min_height;
+  window_spec.max_width = record.max_width;
+  window_spec.max_height = record.max_height;
+  window_spec.center = record.center;
+  window_spec.resizable = record.resizable;
+  window_spec.maximizable = record.maximizable;
+  window_spec.minimizable = record.minimizable;
+  window_spec.closable = record.closable;
+  window_spec.decorations = record.decorations;
+  window_spec.focus = record.focus;
+  window_spec.visible = record.visible;
+  window_spec.fullscreen = record.fullscreen;
+  window_spec.maximized = record.maximized;
+  window_spec.skip_taskbar = record.skip_taskbar;
+  window_spec.always_on_top = record.always_on_top;
+  window_spec.theme = record.theme;
+  window_spec.drag_drop_enabled = record.drag_drop_enabled;
+  window_spec.zoom_hotkeys_enabled = record.zoom_hotkeys_enabled;
+  window_spec.incognito = record.incognito;
+  window_spec.javascript_disabled = record.javascript_disabled;
+  window_spec.use_https_scheme = record.use_https_scheme;
+  window_spec.devtools = record.devtools;
+  window_spec.user_agent = record.user_agent;
+  window_spec.additional_browser_args = record.additional_browser_args;
+  window_spec.proxy_url = record.proxy_url;
+  return window_spec;
 }
 
 }  // namespace corvanta

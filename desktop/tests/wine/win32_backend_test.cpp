@@ -103,9 +103,9 @@ TEST(WindowStyles, FollowTheRecordsFlags) {
        WS_EX_TOPMOST | WS_EX_APPWINDOW},
   };
   for (const auto& c : cases) {
-    WindowSpec spec;
-    c.change(spec);
-    WindowStyles styles = window_styles(spec);
+    WindowSpec window_spec;
+    c.change(window_spec);
+    WindowStyles styles = window_styles(window_spec);
     EXPECT_EQ(styles.style & c.present, c.present) << c.name;
     EXPECT_EQ(styles.style & c.absent, 0u) << c.name;
     EXPECT_EQ(styles.ex_style & c.ex_present, c.ex_present) << c.name;
@@ -185,15 +185,15 @@ class RecordingEvents final : public WindowEvents {
 };
 
 WindowSpec main_window_spec() {
-  WindowSpec spec;
-  spec.label = "main";
-  spec.title = "Corvanta ERP \xE2\x80\x94 \xC3\x9C";  // an em dash and a U with diaeresis
-  spec.width = 1440;
-  spec.height = 900;
-  spec.min_width = 1024;
-  spec.min_height = 700;
-  spec.center = true;
-  return spec;
+  WindowSpec window_spec;
+  window_spec.label = "main";
+  window_spec.title = "Corvanta ERP \xE2\x80\x94 \xC3\x9C";  // an em dash and a U with diaeresis
+  window_spec.width = 1440;
+  window_spec.height = 900;
+  window_spec.min_width = 1024;
+  window_spec.min_height = 700;
+  window_spec.center = true;
+  return window_spec;
 }
 
 std::vector<std::uint8_t> test_pattern(std::uint32_t side) {

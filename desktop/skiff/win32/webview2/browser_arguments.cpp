@@ -17,11 +17,11 @@ std::string proxy_argument(const Url& proxy) {
 }
 }  // namespace
 
-std::string browser_arguments(const WindowSpec& spec) {
-  if (spec.additional_browser_args) return *spec.additional_browser_args;
+std::string browser_arguments(const WindowSpec& window_spec) {
+  if (window_spec.additional_browser_args) return *window_spec.additional_browser_args;
   std::string arguments(kDisabledFeatures);
   if (kAutoplayAllowed) arguments += kAutoplay;
-  if (spec.proxy_url) arguments += proxy_argument(*spec.proxy_url);
+  if (window_spec.proxy_url) arguments += proxy_argument(*window_spec.proxy_url);
   return arguments;
 }
 

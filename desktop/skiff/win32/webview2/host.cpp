@@ -45,9 +45,9 @@ struct SchemeOrigins {
   std::string endpoint;
 };
 
-SchemeOrigins scheme_origins(const WindowSpec& spec) {
-  return {custom_scheme_origin(names::kAssetScheme, spec.use_https_scheme),
-          custom_scheme_origin(names::kIpcScheme, spec.use_https_scheme)};
+SchemeOrigins scheme_origins(const WindowSpec& window_spec) {
+  return {custom_scheme_origin(names::kAssetScheme, window_spec.use_https_scheme),
+          custom_scheme_origin(names::kIpcScheme, window_spec.use_https_scheme)};
 }
 
 bool is_under(std::string_view url, std::string_view origin) {
@@ -55,9 +55,10 @@ bool is_under(std::string_view url, std::string_view origin) {
                                      url[origin.size()] == '?' || url[origin.size()] == '#');
 }
 
-EnvironmentSettings environment_settings(const WindowSpec& spec, const SchemeOrigins& origins) {
-  std::vector<std::wstring> allowed = {to_wide(origins.local), to_wide(spec.url.origin())};
-  EnvironmentSettings settings{to_wide(browser_arguments(spec)), user_ui_language(), {}};
+EnvironmentSettings environment_settings(const WindowSpec& window_spec,
+                                         const SchemeOrigins& origins) {
+  std::vector<std::wstring> allowed = {to_wide(origins.local), to_wide(window_spec.url.origin())};
+  EnvironmentSettings settings{to_wide(browser_arguments(window_spec)), user_ui_language(), {}};
   for (std::string_view scheme : {names::kAssetScheme, names::kIpcScheme}) {
     settings.custom_schemes.push_back({to_wide(scheme), true, allowed, true});
   }
@@ -66,11 +67,11 @@ EnvironmentSettings environment_settings(const WindowSpec& spec, const SchemeOri
 
 class Host final : public WebviewHost {
  public:
-  Host(HWND parent, const WindowSpec& spec, Runtime& runtime)
+  Host(HWND parent, const WindowSpec& window_spec, Runtime& runtime)
       : parent_(parent),
         runtime_(runtime),
-        label_{spec.label, spec.label},
-        origins_(scheme_origins(spec)) {}
+        label_{window_spec.label, window_spec.label},
+        origins_(scheme_origins(window_spec)) {}
 
   ~Host() override {
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
@@ -78,9 +79,9 @@ class Host final : public WebviewHost {
   }
 
   // Everything up to and including the first navigation.
-  std::optional<Failure> start(const std::wstring& profile_folder, const WindowSpec& spec) {
+  std::optional<Failure> start(const std::wstring& profile_folder, const WindowSpec& window_spec) {
     if (auto failure = create_window()) return failure;
-    auto environment = create_environment(profile_folder, spec);
+    auto environment = create_environment(profile_folder, window_spec);
     if (auto* failure = std::get_if<Failure>(&environment)) return *failure;
     environment_ = std::get<ComPtr<ICoreWebView2Environment>>(environment);
     auto controller = create_controller();
@@ -90,10 +91,10 @@ class Host final : public WebviewHost {
       return failed("get_CoreWebView2", result);
     }
     fit_controller();
-    if (auto failure = apply_settings(spec)) return failure;
+    if (auto failure = apply_settings(window_spec)) return failure;
     if (auto failure = subscribe_events()) return failure;
     if (auto failure = add_document_start_scripts()) return failure;
-    if (HRESULT result = webview_->Navigate(to_wide(spec.url.serialize()).c_str());
+    if (HRESULT result = webview_->Navigate(to_wide(window_spec.url.serialize()).c_str());
         FAILED(result)) {
       return failed("Navigate", result);
     }
@@ -167,10 +168,10 @@ class Host final : public WebviewHost {
   }
 
   Result<ComPtr<ICoreWebView2Environment>> create_environment(const std::wstring& profile_folder,
-                                                              const WindowSpec& spec) {
+                                                              const WindowSpec& window_spec) {
     const auto& runtime = installed_runtime();
     if (!runtime) return Failure{"no runtime"};
-    auto options = make_environment_options(environment_settings(spec, origins_));
+    auto options = make_environment_options(environment_settings(window_spec, origins_));
     bool finished = false;
     HRESULT outcome = E_PENDING;
     ComPtr<ICoreWebView2Environment> environment;
@@ -212,12 +213,12 @@ class Host final : public WebviewHost {
     return controller;
   }
 
-  std::optional<Failure> apply_settings(const WindowSpec& spec) {
+  std::optional<Failure> apply_settings(const WindowSpec& window_spec) {
     ComPtr<ICoreWebView2Settings> settings;
     if (HRESULT result = webview_->get_Settings(settings.put()); FAILED(result)) {
       return failed("get_Settings", result);
     }
-    const bool zoom = spec.zoom_hotkeys_enabled;
+    const bool zoom = window_spec.zoom_hotkeys_enabled;
     struct Put {
       const char* name;
       HRESULT result;
@@ -225,8 +226,9 @@ class Host final : public WebviewHost {
     Put puts[] = {
         {"IsStatusBarEnabled", settings->put_IsStatusBarEnabled(FALSE)},
         {"AreDefaultContextMenusEnabled", settings->put_AreDefaultContextMenusEnabled(TRUE)},
-        {"AreDevToolsEnabled", settings->put_AreDevToolsEnabled(spec.devtools.value_or(false))},
-        {"IsScriptEnabled", settings->put_IsScriptEnabled(!spec.javascript_disabled)},
+        {"AreDevToolsEnabled",
+         settings->put_AreDevToolsEnabled(window_spec.devtools.value_or(false))},
+        {"IsScriptEnabled", settings->put_IsScriptEnabled(!window_spec.javascript_disabled)},
         {"IsZoomControlEnabled", settings->put_IsZoomControlEnabled(zoom)},
     };
     for (const Put& put : puts) {
@@ -234,8 +236,9 @@ class Host final : public WebviewHost {
     }
     // Later settings live on later interfaces; a runtime older than one of them lacks the
     // setting and keeps its own behaviour there.
-    if (auto settings3 = settings.query<ICoreWebView2Settings3>(); settings3 && spec.user_agent) {
-      settings3->put_UserAgent(to_wide(*spec.user_agent).c_str());
+    if (auto settings3 = settings.query<ICoreWebView2Settings3>();
+        settings3 && window_spec.user_agent) {
+      settings3->put_UserAgent(to_wide(*window_spec.user_agent).c_str());
     }
     if (auto settings5 = settings.query<ICoreWebView2Settings5>()) {
       settings5->put_IsPinchZoomEnabled(zoom);
@@ -248,7 +251,7 @@ class Host final : public WebviewHost {
     }
     // Dropped files go to the shell's own drag-and-drop handling while it is on.
     if (auto controller4 = controller_.query<ICoreWebView2Controller4>()) {
-      controller4->put_AllowExternalDrop(!spec.drag_drop_enabled);
+      controller4->put_AllowExternalDrop(!window_spec.drag_drop_enabled);
     }
     return std::nullopt;
   }
@@ -394,25 +397,24 @@ class Host final : public WebviewHost {
 
 }  // namespace
 
-std::variant<std::unique_ptr<WebviewHost>, HostError> create_webview_host(HWND parent,
-                                                                          const WindowSpec& spec,
-                                                                          Runtime& runtime) {
+std::variant<std::unique_ptr<WebviewHost>, HostError> create_webview_host(
+    HWND parent, const WindowSpec& window_spec, Runtime& runtime) {
   if (!installed_runtime()) return HostError{std::string(kRuntimeMissingError)};
   // The runtime's objects need a single-threaded apartment on this thread.
   if (HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(result)) {
     return HostError{webview_creation_error("CoInitializeEx: " + hresult_text(result))};
   }
-  if (spec.incognito) {
+  if (window_spec.incognito) {
     return HostError{webview_creation_error("a private web view is not supported")};
   }
-  if (spec.theme) {
+  if (window_spec.theme) {
     return HostError{webview_creation_error("a fixed page colour scheme is not supported")};
   }
   auto folder = prepare_profile_folder(runtime.application().app_info().identifier);
   if (auto* error = std::get_if<std::string>(&folder)) return HostError{*error};
 
-  auto host = std::make_unique<Host>(parent, spec, runtime);
-  if (auto failure = host->start(std::get<std::wstring>(folder), spec)) {
+  auto host = std::make_unique<Host>(parent, window_spec, runtime);
+  if (auto failure = host->start(std::get<std::wstring>(folder), window_spec)) {
     return HostError{webview_creation_error(failure->what)};
   }
   return std::unique_ptr<WebviewHost>(std::move(host));

@@ -37,8 +37,7 @@ struct HostError {
 };
 
 // Creates the web view; waits for the runtime with the thread's messages dispatched.
-std::variant<std::unique_ptr<WebviewHost>, HostError> create_webview_host(HWND parent,
-                                                                          const WindowSpec& spec,
-                                                                          Runtime& runtime);
+std::variant<std::unique_ptr<WebviewHost>, HostError> create_webview_host(
+    HWND parent, const WindowSpec& window_spec, Runtime& runtime);
 
 }  // namespace skiff::win32::webview2

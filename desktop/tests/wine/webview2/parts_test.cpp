@@ -48,10 +48,10 @@ const ArgumentsCase kArguments[] = {
 
 TEST(BrowserArguments, FollowTheWindowRecord) {
   for (const ArgumentsCase& c : kArguments) {
-    WindowSpec spec;
-    spec.additional_browser_args = c.extra;
-    if (c.proxy) spec.proxy_url = *Url::parse(*c.proxy);
-    EXPECT_EQ(browser_arguments(spec), c.expected) << c.name;
+    WindowSpec window_spec;
+    window_spec.additional_browser_args = c.extra;
+    if (c.proxy) window_spec.proxy_url = *Url::parse(*c.proxy);
+    EXPECT_EQ(browser_arguments(window_spec), c.expected) << c.name;
   }
 }
 
