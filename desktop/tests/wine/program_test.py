@@ -1,0 +1,414 @@
+#!/usr/bin/env python3
+"""The Windows program under Wine: its file, its window, its title bar, the missing-runtime dialog
+and its fatal paths. Each test class makes a fresh Wine prefix and, where windows appear, its own
+virtual display with a window manager (size limits are a window manager's business under X)."""
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+ARGS = None
+
+FAIL_FAST_STATUS = 0xC0000409
+TITLE = "Corvanta ERP"
+DIALOG_TITLE = "Error"
+DOWNLOAD_PAGE = "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
+DIALOG_TEXT = ("Could not find the WebView2 Runtime.\n\n"
+               "Make sure it is installed or download it from "
+               f'<A href="{DOWNLOAD_PAGE}">{DOWNLOAD_PAGE}</A>\n\n'
+               "You may have it installed on another user account, but it is not available for "
+               "this one.\n")
+MISSING_RUNTIME_MESSAGE = ("Failed to setup app: runtime error: Could not find the webview runtime, "
+                           "make sure it is installed")
+
+# Libraries that are part of Windows itself.
+SYSTEM_LIBRARIES = {
+    "advapi32.dll", "bcrypt.dll", "comctl32.dll", "comdlg32.dll", "crypt32.dll", "dwmapi.dll",
+    "gdi32.dll", "kernel32.dll", "msvcrt.dll", "ntdll.dll", "ole32.dll", "oleaut32.dll",
+    "shcore.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "uxtheme.dll", "version.dll",
+    "winspool.drv", "ws2_32.dll",
+}
+
+STATIC_ICON = 0x3  # SS_ICON
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def fatal_report(message_pattern, source):
+    """The whole standard-error text of a fatal stop on the main thread, as a pattern."""
+    return (r"^\nthread 'main' \(\d+\) stopped at [^\n]*" + re.escape(source) + r":\d+:\d+:\n"
+            + message_pattern + r"\nnote: [^\n]+\n\Z")
+
+
+def registry_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+class WineSession:
+    """A fresh Wine prefix, and on demand a virtual display with a window manager."""
+
+    def __init__(self, screen="1920x1200"):
+        self.folder = tempfile.mkdtemp(prefix="corvanta-wine-")
+        self.screen = screen
+        self.env = dict(os.environ)
+        self.env.update({
+            "WINEPREFIX": os.path.join(self.folder, "prefix"),
+            "WINEDEBUG": "-all",
+            # No Gecko or Mono installers, no menu entries or file associations on the host.
+            "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
+            "XDG_DATA_HOME": os.path.join(self.folder, "data"),
+            "XDG_CONFIG_HOME": os.path.join(self.folder, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.folder, "cache"),
+        })
+        self.env.pop("DISPLAY", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        wine64 = "/usr/lib/wine/wine64"
+        self.wine = wine64 if os.path.exists(wine64) else "wine"
+        self.processes = []
+        subprocess.run([self.wine, "wineboot", "-i"], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+        subprocess.run(["wineserver", "-w"], env=self.env, check=True, timeout=600)
+
+    def start_services(self):
+        """Keeps one Wine server with its system processes for the session, so that they start
+        here, not with a program under test, whose standard error they would share."""
+        # (The server stays for a while after the last program ends, not for ever: an
+        # interrupted run leaves nothing behind.)
+        subprocess.run(["wineserver", "-p20"], env=self.env, check=True, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([self.wine, "cmd", "/c", "exit"], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+
+    def import_registry(self, entries):
+        path = os.path.join(self.folder, "settings.reg")
+        with open(path, "w", encoding="ascii") as out:
+            out.write("REGEDIT4\n\n" + entries)
+        subprocess.run([self.wine, "reg", "import", windows_path(path)], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                                 "-screen", "0", self.screen + "x24"], pass_fds=(write_end,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(xvfb)
+        os.close(write_end)
+        with os.fdopen(read_end) as announced:
+            self.env["DISPLAY"] = ":" + announced.readline().strip()
+        # The window manager is ready once it has announced itself on the root window.
+        # (The property's name is not asked for: xprop cannot watch an atom that does not exist
+        # yet, and line buffering lets each change through the pipe at once.)
+        spy = subprocess.Popen(["stdbuf", "-oL", "xprop", "-root", "-spy"], env=self.env,
+                               stdout=subprocess.PIPE, text=True)
+        self.processes.append(subprocess.Popen(["openbox"], env=self.env,
+                                               stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL))
+        for line in spy.stdout:
+            if line.startswith("_NET_SUPPORTING_WM_CHECK"):
+                break
+        spy.kill()
+        spy.wait()
+        spy.stdout.close()
+
+    def run(self, *command, **options):
+        return subprocess.run([self.wine, *command], env=self.env, capture_output=True,
+                              text=True, timeout=300, **options)
+
+    def x(self, *command):
+        return subprocess.run(command, env=self.env, check=True, capture_output=True, text=True,
+                              timeout=120).stdout
+
+    def probe(self, *command):
+        result = self.run(windows_path(ARGS.probe), *command)
+        if result.returncode != 0:
+            raise AssertionError(f"window_probe {command}: {result.stderr}")
+        return json.loads(result.stdout)
+
+    def screenshot(self, name):
+        os.makedirs(ARGS.screenshots, exist_ok=True)
+        self.x("import", "-window", "root", os.path.join(ARGS.screenshots, name))
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        for process in reversed(self.processes):
+            process.terminate()
+            process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Launched:
+    """A program started through our launcher, which reports the full exit status."""
+
+    def __init__(self, session, program, *arguments, debug=None):
+        self.session = session
+        self.program = program
+        self.stderr_path = os.path.join(session.folder, "stderr.txt")
+        env = dict(session.env)
+        if debug:
+            env["WINEDEBUG"] = debug
+        with open(self.stderr_path, "w") as stderr:
+            self.process = subprocess.Popen(
+                [session.wine, windows_path(ARGS.launch), windows_path(program), *arguments],
+                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=stderr,
+                text=True)
+
+    def wait_for_window(self, title):
+        """The X window of that title, once it exists."""
+        # xdotool gives up when a window it is looking at goes away during the search, as the
+        # previous program's windows may still be doing; the search is then started again.
+        command = ["xdotool", "search", "--sync", "--name", "^" + re.escape(title) + "$"]
+        for _ in range(20):
+            found = subprocess.run(command, env=self.session.env, capture_output=True, text=True,
+                                   timeout=120)
+            if found.returncode == 0:
+                return found.stdout.split()[0]
+        raise AssertionError(f"no window {title!r}: {found.stderr}")
+
+    def stop(self):
+        """Ends the program if a failed test left it running."""
+        if self.process.poll() is None:
+            self.session.run("taskkill", "/f", "/im", os.path.basename(self.program))
+            self.process.communicate(timeout=120)
+
+    def press(self, window, *keys):
+        self.session.x("xdotool", "windowactivate", "--sync", window, "key", *keys)
+
+    def finish(self):
+        """Waits for the end; returns the exit status and the standard error text."""
+        stdout, _ = self.process.communicate(timeout=300)
+        match = re.fullmatch(r"exit status 0x([0-9A-F]{8})\n", stdout)
+        if not match:
+            raise AssertionError(f"launcher said {stdout!r}")
+        with open(self.stderr_path) as stderr:
+            return int(match.group(1), 16), stderr.read()
+
+
+def windows_version_entries(version, build):
+    return ("[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion]\n"
+            f'"CurrentVersion"="{version}"\n"CurrentBuild"="{build}"\n'
+            f'"CurrentBuildNumber"="{build}"\n"CSDVersion"=""\n\n')
+
+
+def light_theme_entries(value):
+    key = "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize]\n"
+    if value is None:
+        return key.replace("[", "[-", 1) + "\n"
+    return key + f'"AppsUseLightTheme"=dword:{value:08x}\n\n'
+
+
+class WithSession(unittest.TestCase):
+    screen = "1920x1200"
+    display = True
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = WineSession(cls.screen)
+        if cls.display:
+            cls.session.start_display()
+        cls.session.start_services()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def open_program(self, program=None, debug=None):
+        """Starts the program and waits for its window and, Wine having no WebView2 runtime, for
+        the missing-runtime dialog in front of it."""
+        launched = Launched(self.session, program or ARGS.program, debug=debug)
+        self.addCleanup(launched.stop)
+        window = launched.wait_for_window(TITLE)
+        dialog = launched.wait_for_window(DIALOG_TITLE)
+        return launched, window, dialog
+
+    def end_with_enter(self, launched, dialog):
+        launched.press(dialog, "Return")
+        return launched.finish()
+
+
+class ProgramFile(unittest.TestCase):
+    def test_is_a_64_bit_gui_program_that_imports_only_system_libraries(self):
+        headers = subprocess.run([ARGS.objdump, "-p", ARGS.program], check=True,
+                                 capture_output=True, text=True).stdout
+        self.assertRegex(headers, r"file format pei-x86-64")
+        self.assertRegex(headers, r"Magic\s+020b\s+\(PE32\+\)")
+        self.assertRegex(headers, r"Subsystem\s+00000002\s+\(Windows GUI\)")
+        imported = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
+        self.assertTrue(imported)
+        self.assertEqual(imported - SYSTEM_LIBRARIES, set())
+
+
+class MainWindow(WithSession):
+    """A Windows 10 prefix at 96 DPI."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.session.import_registry(windows_version_entries("10.0", 19041))
+
+    def test_opens_centred_with_the_title_and_a_1440_by_900_client_area(self):
+        launched, window, dialog = self.open_program()
+        geometry = self.session.x("xwininfo", "-id", window)
+        self.assertRegex(geometry, r"Width: 1440\n")
+        self.assertRegex(geometry, r"Height: 900\n")
+        seen = self.session.probe("window", TITLE)
+        self.assertEqual(seen["class"], "SkiffWindow")
+        self.assertEqual(seen["client"], [0, 0, 1440, 900])
+        left, top, right, bottom = seen["window"]
+        area_left, area_top, area_right, area_bottom = seen["work_area"]
+        self.assertLessEqual(abs((left - area_left) - (area_right - right)), 1, seen)
+        self.assertLessEqual(abs((top - area_top) - (area_bottom - bottom)), 1, seen)
+        self.session.screenshot("main-window.png")
+        self.assertEqual(self.end_with_enter(launched, dialog)[0], FAIL_FAST_STATUS)
+
+    def test_cannot_be_made_smaller_than_1024_by_700(self):
+        launched, _, dialog = self.open_program()
+        self.assertEqual(self.session.probe("shrink", TITLE)["client"], [0, 0, 1024, 700])
+        self.end_with_enter(launched, dialog)
+
+    def test_the_title_bar_follows_the_dark_app_setting_as_the_windows_build_asks(self):
+        # Wine draws no dark title bars, but its trace of DwmSetWindowAttribute names the window
+        # and the attribute (hexadecimal), and it keeps window properties.
+        cases = [
+            # (version, build, AppsUseLightTheme, expected DWM attribute, expected property)
+            ("10.0", 19041, 0, 20, False),
+            ("10.0", 18986, 0, 20, False),
+            ("10.0", 18362, 0, 19, False),
+            ("10.0", 17763, 0, 19, False),
+            ("10.0", 17134, 0, None, True),
+            ("10.0", 19041, 1, None, False),
+            # No value, and Wine's uxtheme has no should-apps-use-dark-mode: light.
+            ("10.0", 19041, None, None, False),
+            # Windows 7 has no dark title bars.
+            ("6.1", 7601, 0, None, False),
+        ]
+        for version, build, light, attribute, prop in cases:
+            with self.subTest(build=build, apps_use_light_theme=light):
+                self.session.import_registry(windows_version_entries(version, build)
+                                             + light_theme_entries(light))
+                launched, _, dialog = self.open_program(debug="-all,fixme+dwmapi")
+                seen = self.session.probe("window", TITLE)
+                _, stderr = self.end_with_enter(launched, dialog)
+                calls = [int(a, 16) for handle, a in re.findall(
+                    r"DwmSetWindowAttribute \(([0-9A-Fa-f]+), ([0-9A-Fa-f]+),", stderr)
+                    if int(handle, 16) == seen["handle"]]
+                self.assertEqual(calls, [attribute] if attribute else [])
+                self.assertEqual(seen["dark_mode_property"], prop)
+        self.session.import_registry(windows_version_entries("10.0", 19041))
+
+
+class HighDpi(WithSession):
+    """A prefix at 144 DPI (150 %)."""
+    screen = "2560x1600"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.session.import_registry(
+            windows_version_entries("10.0", 19041)
+            + '[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:00000090\n\n')
+
+    def test_sizes_are_scaled_by_the_monitors_dpi(self):
+        launched, window, dialog = self.open_program()
+        geometry = self.session.x("xwininfo", "-id", window)
+        self.assertRegex(geometry, r"Width: 2160\n")
+        self.assertRegex(geometry, r"Height: 1350\n")
+        self.assertEqual(self.session.probe("window", TITLE)["client"], [0, 0, 2160, 1350])
+        self.assertEqual(self.session.probe("shrink", TITLE)["client"], [0, 0, 1536, 1050])
+        self.end_with_enter(launched, dialog)
+
+
+class MissingRuntime(WithSession):
+    """Wine has no WebView2 runtime: the dialog, then the fatal stop."""
+
+    def test_the_dialog_has_no_owner_an_error_icon_the_text_with_the_link_and_only_ok(self):
+        launched, _, dialog = self.open_program()
+        seen = self.session.probe("dialog", DIALOG_TITLE)
+        self.assertEqual(seen["owner"], 0)
+        visible = [c for c in seen["controls"] if c["visible"]]
+        self.assertEqual([c["text"] for c in visible if c["class"] == "SysLink"], [DIALOG_TEXT])
+        self.assertEqual([c["text"] for c in visible if c["class"] == "Button"], ["OK"])
+        icons = [c for c in visible if c["class"] == "Static" and c["style"] & 0x1F == STATIC_ICON]
+        self.assertEqual(len(icons), 1)
+        self.session.screenshot("missing-runtime-dialog.png")
+        self.end_with_enter(launched, dialog)
+
+    def test_enter_and_closing_end_the_process_with_the_fatal_report(self):
+        # Escape is left out: Wine 8's task dialog ignores it without a Cancel button, although
+        # the dialog allows cancellation as Windows documents it.
+        endings = [("Enter", ["Return"]), ("closing the window (Alt+F4)", ["alt+F4"])]
+        for name, keys in endings:
+            with self.subTest(ending=name):
+                launched, _, dialog = self.open_program()
+                launched.press(dialog, *keys)
+                status, stderr = launched.finish()
+                self.assertEqual(status, FAIL_FAST_STATUS)
+                self.assertRegex(stderr,
+                                 fatal_report(re.escape(MISSING_RUNTIME_MESSAGE), "backend.cpp"))
+
+    def test_the_link_opens_the_download_page_with_the_system_handler_and_the_dialog_stays(self):
+        opened = os.path.join(self.session.folder, "opened")
+        os.mkfifo(opened)
+        command = f'"{windows_path(ARGS.probe)}" record "{windows_path(opened)}" "%1"'
+        self.session.import_registry(
+            '[HKEY_CLASSES_ROOT\\https]\n"URL Protocol"=""\n\n'
+            f'[HKEY_CLASSES_ROOT\\https\\shell\\open\\command]\n@={registry_string(command)}\n\n')
+        received = []
+
+        def read_opened():
+            with open(opened) as pipe:
+                received.append(pipe.read())
+
+        reader = threading.Thread(target=read_opened, daemon=True)
+        reader.start()
+
+        launched, _, dialog = self.open_program()
+        launched.press(dialog, "Tab", "Return")  # focus the link, then follow it
+        reader.join(timeout=120)
+        self.assertEqual(received, [DOWNLOAD_PAGE + "\n"])
+        self.assertIsNotNone(self.session.probe("dialog", DIALOG_TITLE))
+        launched.press(dialog, "alt+F4")
+        self.assertEqual(launched.finish()[0], FAIL_FAST_STATUS)
+
+
+class FatalPaths(WithSession):
+    display = False
+
+    def test_a_context_thread_that_cannot_be_created_ends_the_start(self):
+        status, stderr = Launched(self.session, ARGS.thread_refused).finish()
+        self.assertEqual(status, FAIL_FAST_STATUS)
+        self.assertRegex(stderr, fatal_report(
+            re.escape("unable to create thread with 8MiB stack: ") + r"[^\n]+ \(os error 8\)",
+            "lib.cpp"))
+
+    def test_a_stack_overflow_is_reported_in_one_line_naming_the_thread(self):
+        for where, thread in [("main", "main"), ("thread", "context-probe")]:
+            with self.subTest(thread=thread):
+                _, stderr = Launched(self.session, ARGS.overflow_probe, where).finish()
+                # Under Wine the unhandled overflow starts Wine's debugger on the exhausted stack
+                # instead of ending the process with 0xC00000FD as Windows does, so only the
+                # report is checked here.
+                self.assertRegex(stderr, r"\nthread '" + thread
+                                 + r"' \(\d+\) has overflowed its stack\n")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for name in ("program", "launch", "probe", "thread-refused", "overflow-probe", "objdump",
+                 "screenshots"):
+        parser.add_argument("--" + name, required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
