@@ -127,7 +127,16 @@ class WineSession:
                               timeout=120).stdout
 
     def probe(self, *command):
+        seen = self.probe_if_there(*command)
+        if seen is None:
+            raise AssertionError(f"window_probe {command}: no window of that title")
+        return seen
+
+    def probe_if_there(self, *command):
+        """What window_probe says, or None when there is no window of that title."""
         result = self.run(windows_path(ARGS.probe), *command)
+        if result.returncode == 1:
+            return None
         if result.returncode != 0:
             raise AssertionError(f"window_probe {command}: {result.stderr}")
         return json.loads(result.stdout)
@@ -179,12 +188,35 @@ class Launched:
             self.session.run("taskkill", "/f", "/im", os.path.basename(self.program))
             self.process.communicate(timeout=120)
 
-    def press(self, window, *keys):
-        self.session.x("xdotool", "windowactivate", "--sync", window, "key", *keys)
+    def dialog_becomes(self, ready, polls=100):
+        """Polls the dialog until `ready` holds for what window_probe says of it; True if it
+        did."""
+        return any(ready(self.session.probe("dialog", DIALOG_TITLE)) for _ in range(polls))
 
-    def finish(self):
+    def press(self, dialog, *keys):
+        """Brings the dialog to the front and types keys into it once Windows, too, has it in
+        front with the keyboard focus inside it: X may call it active a moment before Wine does,
+        and keys typed then are lost."""
+        self.session.x("xdotool", "windowactivate", "--sync", dialog)
+        if not self.dialog_becomes(lambda seen: seen["foreground"] and seen["focus_inside"]):
+            raise AssertionError("the dialog never had the keyboard focus")
+        self.session.x("xdotool", "key", *keys)
+
+    def end_with(self, dialog, *keys):
+        """Ends the program by keys typed into the dialog. Should the dialog still be there a while
+        later, the keys were lost on the way (Wine, rarely, under load) and are typed again."""
+        for _ in range(3):
+            self.press(dialog, *keys)
+            try:
+                return self.finish(timeout=30)
+            except subprocess.TimeoutExpired:
+                if self.session.probe_if_there("dialog", DIALOG_TITLE) is None:
+                    break
+        return self.finish()
+
+    def finish(self, timeout=300):
         """Waits for the end; returns the exit status and the standard error text."""
-        stdout, _ = self.process.communicate(timeout=300)
+        stdout, _ = self.process.communicate(timeout=timeout)
         match = re.fullmatch(r"exit status 0x([0-9A-F]{8})\n", stdout)
         if not match:
             raise AssertionError(f"launcher said {stdout!r}")
@@ -230,8 +262,7 @@ class WithSession(unittest.TestCase):
         return launched, window, dialog
 
     def end_with_enter(self, launched, dialog):
-        launched.press(dialog, "Return")
-        return launched.finish()
+        return launched.end_with(dialog, "Return")
 
 
 class ProgramFile(unittest.TestCase):
@@ -348,8 +379,7 @@ class MissingRuntime(WithSession):
         for name, keys in endings:
             with self.subTest(ending=name):
                 launched, _, dialog = self.open_program()
-                launched.press(dialog, *keys)
-                status, stderr = launched.finish()
+                status, stderr = launched.end_with(dialog, *keys)
                 self.assertEqual(status, FAIL_FAST_STATUS)
                 self.assertRegex(stderr,
                                  fatal_report(re.escape(MISSING_RUNTIME_MESSAGE), "backend.cpp"))
@@ -371,12 +401,19 @@ class MissingRuntime(WithSession):
         reader.start()
 
         launched, _, dialog = self.open_program()
-        launched.press(dialog, "Tab", "Return")  # focus the link, then follow it
-        reader.join(timeout=120)
+        # As in end_with, a press that was lost is repeated.
+        for _ in range(3):
+            launched.press(dialog, "Tab")
+            if launched.dialog_becomes(lambda seen: seen["focus"] == "SysLink", polls=20):
+                break
+        for _ in range(3):
+            launched.press(dialog, "Return")
+            reader.join(timeout=30)
+            if received:
+                break
         self.assertEqual(received, [DOWNLOAD_PAGE + "\n"])
         self.assertIsNotNone(self.session.probe("dialog", DIALOG_TITLE))
-        launched.press(dialog, "alt+F4")
-        self.assertEqual(launched.finish()[0], FAIL_FAST_STATUS)
+        self.assertEqual(launched.end_with(dialog, "alt+F4")[0], FAIL_FAST_STATUS)
 
 
 class FatalPaths(WithSession):
