@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a Windows program of the build under Wine, in the test prefix (created on first use).
+# Runs a Windows program of the build under Wine, in the test prefix or the one WINEPREFIX names
+# (created on first use).
 set -euo pipefail
 export WINEPREFIX=${WINEPREFIX:-${CORVANTA_WINEPREFIX:-$HOME/.cache/corvanta/wineprefix}}
 export WINEDEBUG=${WINEDEBUG:--all}

@@ -191,16 +191,26 @@ class Launched:
     def dialog_becomes(self, ready, polls=100):
         """Polls the dialog until `ready` holds for what window_probe says of it; True if it
         did."""
-        return any(ready(self.session.probe("dialog", DIALOG_TITLE)) for _ in range(polls))
+        for _ in range(polls):
+            self.last_seen = self.session.probe("dialog", DIALOG_TITLE)
+            if ready(self.last_seen):
+                return True
+        return False
 
     def press(self, dialog, *keys):
         """Brings the dialog to the front and types keys into it once Windows, too, has it in
         front with the keyboard focus inside it: X may call it active a moment before Wine does,
         and keys typed then are lost."""
-        self.session.x("xdotool", "windowactivate", "--sync", dialog)
-        if not self.dialog_becomes(lambda seen: seen["foreground"] and seen["focus_inside"]):
-            raise AssertionError("the dialog never had the keyboard focus")
-        self.session.x("xdotool", "key", *keys)
+        # Activation is asked again now and then: once the link handler has run, Wine has been
+        # seen to miss the first.
+        for _ in range(5):
+            self.session.x("xdotool", "windowactivate", "--sync", dialog)
+            if self.dialog_becomes(lambda seen: seen["foreground"] and seen["focus_inside"],
+                                   polls=20):
+                self.session.x("xdotool", "key", *keys)
+                return
+        seen = {key: self.last_seen[key] for key in ("foreground", "focus_inside", "focus")}
+        raise AssertionError(f"the dialog never had the keyboard focus: {seen}")
 
     def end_with(self, dialog, *keys):
         """Ends the program by keys typed into the dialog. Should the dialog still be there a while
