@@ -1,5 +1,7 @@
-// Overflows the stack of a thread of ours, prepared the way start-up prepares its threads.
+// Overflows the stack of a thread prepared the way start-up prepares its threads: a thread of
+// ours, or the main thread when the argument is "main".
 #include <cstdio>
+#include <cstring>
 
 #include "skiff/core/thread.hpp"
 
@@ -13,9 +15,10 @@ int recurse(int depth, int limit) {
 }
 }  // namespace
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
   skiff::prepare_main_thread();
   int limit = argc > 1000 ? 1 : -1;
+  if (argc > 1 && std::strcmp(argv[1], "main") == 0) return recurse(0, limit);
   auto error = skiff::run_on_new_thread("deep-worker", 1 << 20,
                                         [limit] { std::printf("%d\n", recurse(0, limit)); });
   return error ? 2 : 0;

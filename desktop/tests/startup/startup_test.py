@@ -45,13 +45,18 @@ class FatalStop(unittest.TestCase):
 
 
 class StackOverflow(unittest.TestCase):
-    def test_an_overflow_on_a_thread_of_ours_is_reported_in_one_line(self):
-        result = run(ARGS.stack_overflow_probe)
-        # Wine's unhandled-exception path ends only the faulting thread, not the process as
-        # Windows does, so the status is checked where the system behaves as specified.
-        if ARGS.platform != "windows":
-            self.assertEqual(result.returncode, OVERFLOW_STATUS[ARGS.platform], result.stderr)
-        self.assertRegex(result.stderr, r"\nthread 'deep-worker' \(\d+\) has overflowed its stack\n")
+    def test_an_overflow_is_reported_in_one_line_naming_the_thread(self):
+        for where, thread in [("main", "main"), ("worker", "deep-worker")]:
+            with self.subTest(thread=thread):
+                result = run(ARGS.stack_overflow_probe, where)
+                # Under Wine an unhandled overflow ends only the faulting thread, or on the main
+                # thread starts Wine's debugger, where Windows ends the process; the status is
+                # checked where the system behaves as specified.
+                if ARGS.platform != "windows":
+                    self.assertEqual(result.returncode, OVERFLOW_STATUS[ARGS.platform],
+                                     result.stderr)
+                self.assertRegex(result.stderr,
+                                 r"\nthread '" + thread + r"' \(\d+\) has overflowed its stack\n")
 
 
 class OutOfMemory(unittest.TestCase):

@@ -6,34 +6,19 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-// Quotes one argument the way CommandLineToArgvW reads it back.
-std::wstring quoted(const std::wstring& argument) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
-
-}  // namespace
+#include "opener/windows_paths.hpp"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: launch PROGRAM [ARGUMENT...]\n");
     return 2;
   }
-  std::wstring command_line;
-  for (int i = 1; i < argc; ++i) command_line += (i > 1 ? L" " : L"") + quoted(argv[i]);
+  std::u16string command_line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) command_line += u' ';
+    command_line +=
+        corvanta::opener::windows_paths::quote_argument(reinterpret_cast<const char16_t*>(argv[i]));
+  }
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -42,8 +27,8 @@ int wmain(int argc, wchar_t** argv) {
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(argv[1], command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(argv[1], reinterpret_cast<wchar_t*>(command_line.data()), nullptr, nullptr,
+                      TRUE, 0, nullptr, nullptr, &startup, &process)) {
     std::fprintf(stderr, "launch: cannot start the program (error %lu)\n", GetLastError());
     return 2;
   }

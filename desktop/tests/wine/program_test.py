@@ -436,22 +436,11 @@ class FatalPaths(WithSession):
             re.escape("unable to create thread with 8MiB stack: ") + r"[^\n]+ \(os error 8\)",
             "lib.cpp"))
 
-    def test_a_stack_overflow_is_reported_in_one_line_naming_the_thread(self):
-        for where, thread in [("main", "main"), ("thread", "context-probe")]:
-            with self.subTest(thread=thread):
-                _, stderr = Launched(self.session, ARGS.overflow_probe, where).finish()
-                # Under Wine the unhandled overflow starts Wine's debugger on the exhausted stack
-                # instead of ending the process with 0xC00000FD as Windows does, so only the
-                # report is checked here.
-                self.assertRegex(stderr, r"\nthread '" + thread
-                                 + r"' \(\d+\) has overflowed its stack\n")
-
 
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    for name in ("program", "launch", "probe", "thread-refused", "overflow-probe", "objdump",
-                 "screenshots"):
+    for name in ("program", "launch", "probe", "thread-refused", "objdump", "screenshots"):
         parser.add_argument("--" + name, required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
