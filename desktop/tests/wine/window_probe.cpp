@@ -12,21 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "skiff/win32/text.hpp"
+
 namespace {
 
-std::string utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(std::size_t(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), length, nullptr,
-                      nullptr);
-  return out;
-}
+using skiff::win32::to_utf8;
 
 std::string json_string(const std::wstring& text) {
   std::string out = "\"";
-  for (char c : utf8(text)) {
+  for (char c : to_utf8(text)) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
@@ -120,7 +114,7 @@ int describe_dialog(HWND dialog) {
 
 int record(const wchar_t* file_name, int count, wchar_t** arguments) {
   std::string lines;
-  for (int i = 0; i < count; ++i) lines += utf8(arguments[i]) + "\n";
+  for (int i = 0; i < count; ++i) lines += to_utf8(arguments[i]) + "\n";
   HANDLE file = CreateFileW(file_name, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 1;
