@@ -354,6 +354,7 @@ class Host final : public WebviewHost {
   }
 
   void on_web_message(ICoreWebView2WebMessageReceivedEventArgs& args) {
+    if (!replies_) return;  // the web view was closed while the event was under way
     CoTaskString source, message;
     if (FAILED(args.get_Source(source.put()))) return;
     auto document_url = Url::parse(to_utf8(source.str()));
@@ -368,6 +369,7 @@ class Host final : public WebviewHost {
   }
 
   void on_resource_request(ICoreWebView2WebResourceRequestedEventArgs& args) {
+    if (!replies_) return;  // the web view was closed while the event was under way
     ComPtr<ICoreWebView2WebResourceRequest> request;
     if (FAILED(args.get_Request(request.put())) || !request) return;
     HttpRequest http = read_request(*request);
