@@ -342,8 +342,9 @@ class Host final : public WebviewHost {
     return std::nullopt;
   }
 
-  // No plug-in of this shell vetoes a navigation; the shell itself refuses loopback addresses
-  // under ".localhost" that it does not answer.
+  // No plug-in of this shell vetoes a navigation; the shell itself refuses addresses under
+  // ".localhost" that it does not answer. The window's own address is compiled in and always
+  // allowed.
   void on_navigation_starting(ICoreWebView2NavigationStartingEventArgs& args) {
     CoTaskString uri;
     if (FAILED(args.get_Uri(uri.put()))) return;
