@@ -56,6 +56,9 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
     if (auto* error = std::get_if<win32::webview2::HostError>(&host)) {
       win32::fail_setup(error->text);
     }
+    // Closed while the runtime was awaited: `window` is gone (or about to be), and the loop ends
+    // the program normally once the last window is gone.
+    if (std::holds_alternative<win32::webview2::WindowClosed>(host)) return;
     window.attach_webview(std::move(std::get<std::unique_ptr<win32::webview2::WebviewHost>>(host)));
   }
 

@@ -1,5 +1,6 @@
 #include "access/bridge.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -21,6 +22,11 @@ OriginRules origin_rules(const AppSettings& settings) {
                           std::string(skiff::names::kIpcScheme)};
   if (const auto* url = std::get_if<skiff::Url>(&settings.build.frontend_dist))
     rules.frontend_url = *url;
+  // Windows that disagree get http: the pages of the https ones are then refused, never admitted
+  // from an address their web view does not serve.
+  rules.use_https_scheme = !settings.windows.empty() &&
+                           std::all_of(settings.windows.begin(), settings.windows.end(),
+                                       [](const auto& window) { return window.use_https_scheme; });
   return rules;
 }
 

@@ -46,7 +46,8 @@ class Bridge {
   AdmissionCheck admission_;
 };
 
-// The origin rules of the application: the shell's custom schemes and its frontend address.
+// The origin rules of the application: the shell's custom schemes, the scheme the web views serve
+// them with, and its frontend address.
 OriginRules origin_rules(const AppSettings& settings);
 
 }  // namespace corvanta::access
