@@ -30,6 +30,7 @@ SetCompressor /SOLID lzma
 !define LOG_FILE "$TEMP\corvanta-erp-setup.log"
 ; The program's main window, by which a running client is found.
 !define WINDOW_CLASS "SkiffWindow"
+!define SYNCHRONIZE 0x00100000
 
 ; The WebView2 Runtime: registered when its client key holds a version ("pv") that is not empty
 ; and not 0.0.0.0, per machine (either registry view) or per user.
@@ -270,6 +271,15 @@ Section "-WebView2 Runtime" SectionRuntime
   Pop $0
   Pop $1
   Delete "$2"
+  ; The helper's line without its line break.
+  ${Do}
+    StrCpy $3 $1 1 -1
+    ${If} $3 != "$\r"
+    ${AndIf} $3 != "$\n"
+      ${Break}
+    ${EndIf}
+    StrCpy $1 $1 -1
+  ${Loop}
   ${If} $0 != 0
     Push "its installer was not run or failed ($1)"
     Call RuntimeNotInstalled
@@ -289,7 +299,17 @@ Section "un.${PRODUCT}" SectionUninstallProgram
   SectionIn RO
   Call un.EnsureClientClosed
   Delete "$INSTDIR\${EXE}"
-  Delete "$INSTDIR\${UNINSTALLER}"
+  ${If} $EXEDIR == $INSTDIR
+    ; Started in place (_?=, as the quiet uninstall command runs it, so that the caller waits and
+    ; gets the exit status): its own file stays open while it runs. A copy from the temporary
+    ; folder removes the file and the folder once this process has ended.
+    System::Call 'kernel32::GetCurrentProcessId() i .r0'
+    GetTempFileName $1
+    CopyFiles /SILENT "$EXEPATH" "$1"
+    Exec '"$1" /S /CLEANUP=$0 _?=$INSTDIR'
+  ${Else}
+    Delete "$INSTDIR\${UNINSTALLER}"
+  ${EndIf}
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$DESKTOP\${PRODUCT}.lnk"
@@ -303,15 +323,11 @@ Section /o "un.Remove my data (log-in, settings and cache)" SectionPurge
 SectionEnd
 
 Function un.onInit
-  ; Started in place (as the quiet uninstall command does): it runs a copy of itself from the
-  ; temporary folder, so that it can remove itself and its folder, and waits for it.
-  ${If} $EXEDIR == $INSTDIR
-    InitPluginsDir
-    CopyFiles /SILENT "$EXEPATH" "$PLUGINSDIR\${UNINSTALLER}"
-    ${GetParameters} $R0
-    ExecWait '"$PLUGINSDIR\${UNINSTALLER}" $R0 _?=$INSTDIR' $R1
-    SetErrorLevel $R1
-    Quit
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/CLEANUP=" $R1
+  ${IfNot} ${Errors}
+    Call un.RemoveAfterUninstaller
   ${EndIf}
   ; Installed per machine when the machine's entry names this folder.
   SetRegView 64
@@ -328,4 +344,16 @@ Function un.onInit
     !insertmacro SelectSection ${SectionPurge}
   ${EndIf}
   Call un.EnsureClientClosed
+FunctionEnd
+
+Function un.RemoveAfterUninstaller
+  ; The copy started by an uninstaller that ran in place ($R1: its process id).
+  System::Call 'kernel32::OpenProcess(i ${SYNCHRONIZE}, i 0, i R1) p .r0'
+  ${If} $0 != 0
+    System::Call 'kernel32::WaitForSingleObject(p r0, i -1)'
+    System::Call 'kernel32::CloseHandle(p r0)'
+  ${EndIf}
+  Delete "$INSTDIR\${UNINSTALLER}"
+  RMDir "$INSTDIR"
+  Quit
 FunctionEnd

@@ -29,13 +29,29 @@ constexpr int kRefused = 1;
 constexpr int kFailed = 2;
 constexpr int kUsage = 3;
 
-std::string utf8(const std::wstring& text) { return skiff::win32::to_utf8(text); }
+std::string utf8(const std::wstring& text) {
+  return skiff::win32::to_utf8(text);
+}
 
 // The signer certificate's common name, or nothing when the signature does not verify.
 struct Verdict {
   LONG status = 0;
   std::wstring signer;
 };
+
+// The signer's chain under the Authenticode policy: Windows checks it inside WinVerifyTrust, but
+// not every implementation of WinVerifyTrust refuses an untrusted root, so it is checked again.
+LONG chain_status(PCCERT_CHAIN_CONTEXT chain) {
+  if (!chain) return CERT_E_CHAINING;
+  CERT_CHAIN_POLICY_PARA policy{};
+  policy.cbSize = sizeof policy;
+  CERT_CHAIN_POLICY_STATUS status{};
+  status.cbSize = sizeof status;
+  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, chain, &policy, &status)) {
+    return static_cast<LONG>(GetLastError());
+  }
+  return static_cast<LONG>(status.dwError);
+}
 
 Verdict verify(HANDLE file, const wchar_t* path) {
   WINTRUST_FILE_INFO file_info{};
@@ -59,7 +75,8 @@ Verdict verify(HANDLE file, const wchar_t* path) {
     CRYPT_PROVIDER_SGNR* signer =
         provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
     CRYPT_PROVIDER_CERT* certificate = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
-    if (certificate) {
+    verdict.status = certificate ? chain_status(signer->pChainContext) : TRUST_E_NOSIGNATURE;
+    if (verdict.status == ERROR_SUCCESS) {
       wchar_t name[256] = {};
       CertGetNameStringW(certificate->pCert, CERT_NAME_ATTR_TYPE, 0,
                          const_cast<char*>(szOID_COMMON_NAME), name, 256);
@@ -75,8 +92,8 @@ int run(const wchar_t* program, int argc, wchar_t** argv) {
   std::u16string command_line;
   for (int i = 0; i < argc; ++i) {
     if (i > 0) command_line += u' ';
-    command_line += corvanta::opener::windows_paths::quote_argument(
-        reinterpret_cast<const char16_t*>(argv[i]));
+    command_line +=
+        corvanta::opener::windows_paths::quote_argument(reinterpret_cast<const char16_t*>(argv[i]));
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

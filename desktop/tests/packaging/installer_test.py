@@ -5,15 +5,20 @@ and a window manager where the program is started), using the Wine helpers of th
 tests."""
 import argparse
 import getpass
+import hashlib
 import glob
 import http.server
 import os
 import re
+import shutil
 import socket
+import ssl
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
@@ -35,9 +40,11 @@ def build_installer(output, version, environment=None, defines=()):
     env = dict(os.environ)
     env.pop("CORVANTA_SIGN_PKCS12", None)
     env.update(environment or {})
-    subprocess.run([ARGS.make_installer, version, ARGS.program, ARGS.run_signed, output,
-                    *("-D" + define for define in defines)],
-                   env=env, check=True, capture_output=True, timeout=300)
+    result = subprocess.run([ARGS.make_installer, version, ARGS.program, ARGS.run_signed, output,
+                             *("-D" + define for define in defines)],
+                            env=env, capture_output=True, text=True, timeout=300)
+    if result.returncode != 0:
+        raise AssertionError(f"make_installer.sh failed:\n{result.stdout}{result.stderr}")
     return output
 
 
@@ -110,6 +117,8 @@ class InstallerSession(WithSession):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="corvanta-installer-")
+        cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
+        cls.prepare()
         super().setUpClass()
         user = getpass.getuser()
         cls.drive_c = os.path.join(cls.session.env["WINEPREFIX"], "drive_c")
@@ -122,8 +131,28 @@ class InstallerSession(WithSession):
             "Start Menu", "Programs", "Corvanta ERP.lnk")
         cls.desktop_shortcut = os.path.join(cls.drive_c, "users", user, "Desktop",
                                             "Corvanta ERP.lnk")
-        cls.log = os.path.join(cls.drive_c, "users", user, "AppData", "Local", "Temp",
+        temp = cls.session.run("cmd", "/c", "echo", "%TEMP%").stdout.strip()
+        cls.log = os.path.join(cls.session.run("winepath", "-u", temp).stdout.strip(),
                                "corvanta-erp-setup.log")
+        cls.prepare_prefix()
+
+    @classmethod
+    def prepare(cls):
+        """Makes what the class needs before its prefix exists (installers, servers)."""
+
+    @classmethod
+    def prepare_prefix(cls):
+        """Sets the fresh prefix up."""
+
+    @classmethod
+    def installer_path(cls, name):
+        return os.path.join(cls.work, f"corvanta-erp_{name}_x64-setup.exe")
+
+    @classmethod
+    def serve(cls, body=b""):
+        server = BootstrapperServer(body)
+        cls.addClassCleanup(server.stop)
+        return server
 
     def install(self, installer, *options):
         """Runs the installer silently; its exit status."""
@@ -141,13 +170,21 @@ class InstallerSession(WithSession):
         return values
 
     def uninstall_quietly(self, *options, root="HKCU"):
-        """Runs the entry's quiet uninstall command, as a deployment tool does."""
+        """Runs the entry's quiet uninstall command line as it stands, as a deployment tool does
+        (options go before its last argument, which names the folder)."""
         command = self.entry(root)["QuietUninstallString"]
-        program, rest = re.fullmatch(r'"([^"]+)" (.*)', command).groups()
-        arguments = rest.split(" _?=")
-        arguments = [*arguments[0].split(), *options, "_?=" + arguments[1]]
-        unix_program = self.session.run("winepath", "-u", program).stdout.strip()
-        return self.session.run(windows_path(unix_program), *arguments).returncode
+        program_and_switches, folder = command.rsplit(" _?=", 1)
+        script = os.path.join(self.work, "uninstall.bat")
+        with open(script, "w", encoding="ascii") as batch:
+            batch.write(f"@{program_and_switches} {' '.join(options)} _?={folder}\r\n"
+                        "@exit /b %errorlevel%\r\n")
+        status = self.session.run("cmd", "/c", windows_path(script)).returncode
+        # The uninstaller's own file and its folder go right after it has ended.
+        unix_folder = self.session.run("winepath", "-u", folder).stdout.strip()
+        deadline = time.monotonic() + 60
+        while os.path.exists(unix_folder) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        return status
 
     def make_profile(self):
         os.makedirs(self.profile, exist_ok=True)
@@ -168,12 +205,11 @@ class PerUserInstall(InstallerSession):
     """Signed with a throwaway certificate; no WebView2 Runtime and no network."""
 
     @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
+    def prepare(cls):
         cls.certificate = TestCertificate(cls.work, "Corvanta Test Signing")
         cls.nowhere = RefusingAddress()
         cls.installer = build_installer(
-            os.path.join(cls.work, "corvanta-erp-setup.exe"), ARGS.version,
+            cls.installer_path(ARGS.version), ARGS.version,
             cls.certificate.signing_environment(),
             ["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.nowhere.url])
 
@@ -184,7 +220,7 @@ class PerUserInstall(InstallerSession):
         self.assertFalse(os.path.exists(self.desktop_shortcut))
         failures = [line for line in self.log_lines() if "WebView2" in line]
         self.assertEqual(len(failures), 1, self.log_lines())
-        self.assertRegex(failures[0], r"^\d{2}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} Corvanta ERP "
+        self.assertRegex(failures[0], r"^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} Corvanta ERP "
                          + re.escape(ARGS.version) + ": the WebView2 Runtime is not installed: "
                          "the download from " + re.escape(self.nowhere.url)
                          + r" failed \(error 0x[0-9A-F]{8}\)$")
@@ -249,11 +285,158 @@ class PerUserInstall(InstallerSession):
         self.assertFalse(os.path.exists(self.profile))
 
 
+class Upgrade(InstallerSession):
+    """A WebView2 Runtime registered for the user; the bootstrapper's address is a local server
+    that would see any download attempt."""
+    display = False
+
+    @classmethod
+    def prepare(cls):
+        cls.server = cls.serve()
+        defines = ["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.server.url]
+        cls.older = build_installer(cls.installer_path("0.9.0"), "0.9.0", defines=defines)
+        cls.current = build_installer(cls.installer_path(ARGS.version), ARGS.version,
+                                      defines=defines)
+
+    @classmethod
+    def prepare_prefix(cls):
+        cls.session.import_registry(f'[HKEY_CURRENT_USER\\{RUNTIME_KEY}]\n"pv"="120.0.2210.91"\n\n')
+
+    def test_installing_over_an_older_version_upgrades_in_place_and_keeps_the_profile(self):
+        self.assertEqual(self.install(self.older, "/DESKTOPSHORTCUT"), 0)
+        self.assertEqual(self.entry()["DisplayVersion"], "0.9.0")
+        self.make_profile()
+
+        self.assertEqual(self.install(self.current), 0)
+        entry = self.entry()
+        self.assertEqual(entry["DisplayVersion"], ARGS.version)
+        self.assertEqual(self.installed_files(), ["corvanta-erp.exe", "uninstall.exe"])
+        self.assertTrue(entry["InstallLocation"].endswith("\\Programs\\Corvanta ERP"))
+        # The desktop shortcut chosen at the first installation stays.
+        self.assertTrue(os.path.isfile(self.desktop_shortcut))
+        self.assertEqual(os.listdir(self.profile), ["Cookies"])
+        self.assertEqual(self.server.requests, [])
+        self.assertEqual(self.log_lines(), [])
+
+        self.assertEqual(self.uninstall_quietly(), 0)
+        self.assertFalse(os.path.exists(self.desktop_shortcut))
+
+    def test_all_users_mode_installs_per_machine(self):
+        self.assertEqual(self.install(self.current, "/ALLUSERS"), 0)
+        folder = "C:\\Program Files\\Corvanta ERP"
+        entry = self.entry("HKLM")
+        self.assertEqual((entry["InstallLocation"], entry["DisplayVersion"]),
+                         (folder, ARGS.version))
+        self.assertIsNone(self.entry("HKCU"))
+        self.assertTrue(os.path.isfile(os.path.join(self.drive_c, "Program Files", "Corvanta ERP",
+                                                    "corvanta-erp.exe")))
+        self.assertTrue(os.path.isfile(os.path.join(
+            self.drive_c, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
+            "Corvanta ERP.lnk")))
+        self.assertEqual(self.uninstall_quietly(root="HKLM"), 0)
+        self.assertIsNone(self.entry("HKLM"))
+        self.assertFalse(os.path.exists(os.path.join(self.drive_c, "Program Files",
+                                                     "Corvanta ERP")))
+        self.assertEqual(self.server.requests, [])
+
+
+class RuntimeDownload(InstallerSession):
+    """No WebView2 Runtime; the bootstrapper's address serves a program signed in Microsoft's
+    name, but with a certificate that no trusted root vouches for."""
+    display = False
+
+    @classmethod
+    def prepare(cls):
+        certificate = TestCertificate(cls.work, "Microsoft Corporation")
+        impostor = os.path.join(cls.work, "impostor.exe")
+        with open(ARGS.run_signed, "rb") as original, open(impostor, "wb") as copy:
+            copy.write(original.read())
+        environment = dict(os.environ, **certificate.signing_environment())
+        subprocess.run([os.path.join(os.path.dirname(ARGS.make_installer), "sign.sh"), impostor],
+                       env=environment, check=True, capture_output=True)
+        with open(impostor, "rb") as signed:
+            cls.server = cls.serve(signed.read())
+        cls.installer = build_installer(cls.installer_path(ARGS.version), ARGS.version,
+                                        defines=["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.server.url])
+
+    def test_a_bootstrapper_without_microsofts_signature_is_not_run(self):
+        self.assertEqual(self.install(self.installer), EXIT_RUNTIME_MISSING)
+        self.assertEqual(self.server.requests, [BOOTSTRAPPER_PATH])
+        self.assertEqual(self.installed_files(), ["corvanta-erp.exe", "uninstall.exe"])
+        failures = [line for line in self.log_lines() if "WebView2" in line]
+        self.assertEqual(len(failures), 1, self.log_lines())
+        self.assertRegex(failures[0], r": the WebView2 Runtime is not installed: its installer "
+                         r"was not run or failed \(refused: the signature does not verify "
+                         r"\(0x[0-9A-F]{8}\)\)$")
+
+
+def trusted_root_entries(pem):
+    """Registry entries that make the machine trust a certificate as a root: the Root store's
+    entry holds the certificate as a serialized property (id 32, the encoded certificate)."""
+    with open(pem) as text:
+        der = ssl.PEM_cert_to_DER_cert(text.read())
+    blob = struct.pack("<III", 32, 1, len(der)) + der
+    thumbprint = hashlib.sha1(der).hexdigest().upper()
+    return (f"[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\"
+            f"{thumbprint}]\n\"Blob\"=hex:{','.join('%02x' % b for b in blob)}\n\n")
+
+
+class TrustedBootstrapper(InstallerSession):
+    """No WebView2 Runtime; the bootstrapper's address serves a stand-in signed with a test
+    certificate that this prefix trusts as a root."""
+    display = False
+    publisher = "Corvanta Test Runtime"
+
+    @classmethod
+    def prepare(cls):
+        cls.certificate = TestCertificate(cls.work, cls.publisher)
+        certificate = cls.certificate
+        standin = os.path.join(cls.work, "standin.exe")
+        with open(ARGS.bootstrapper_standin, "rb") as original, open(standin, "wb") as copy:
+            copy.write(original.read())
+        subprocess.run([os.path.join(os.path.dirname(ARGS.make_installer), "sign.sh"), standin],
+                       env=dict(os.environ, **certificate.signing_environment()), check=True,
+                       capture_output=True)
+        with open(standin, "rb") as signed:
+            cls.server = cls.serve(signed.read())
+        address = "WEBVIEW2_BOOTSTRAPPER_URL=" + cls.server.url
+        cls.expecting_microsoft = build_installer(cls.installer_path("microsoft"), ARGS.version,
+                                                  defines=[address])
+        cls.expecting_test_publisher = build_installer(
+            cls.installer_path("test-publisher"), ARGS.version,
+            defines=[address, "WEBVIEW2_PUBLISHER=" + cls.publisher])
+
+    @classmethod
+    def prepare_prefix(cls):
+        cls.session.import_registry(trusted_root_entries(cls.certificate.pem))
+
+    def runtime_values(self):
+        result = self.session.run("reg", "query", f"HKCU\\{RUNTIME_KEY}")
+        return dict(re.findall(r"^ {4}(\S+) {4}REG_SZ {4}(.*?)\r?$", result.stdout, re.M))
+
+    def test_1_a_trusted_bootstrapper_of_another_publisher_is_not_run(self):
+        self.assertEqual(self.install(self.expecting_microsoft), EXIT_RUNTIME_MISSING)
+        self.assertEqual(self.server.requests, [BOOTSTRAPPER_PATH])
+        self.assertRegex(self.log_lines()[-1], re.escape(
+            ': the WebView2 Runtime is not installed: its installer was not run or failed '
+            f'(refused: signed by "{self.publisher}", not by "Microsoft Corporation")') + "$")
+        self.assertEqual(self.runtime_values(), {})
+
+    def test_2_the_publishers_bootstrapper_runs_silently_and_registers_the_runtime(self):
+        lines_before = len(self.log_lines())
+        self.assertEqual(self.install(self.expecting_test_publisher), 0)
+        self.assertEqual(len(self.server.requests), 2)
+        values = self.runtime_values()
+        self.assertEqual(values["pv"], "120.0.2210.91")
+        self.assertRegex(values["test_command_line"], r" /silent /install$")
+        self.assertEqual(len(self.log_lines()), lines_before)
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    for name in ("program", "run-signed", "make-installer", "version", "launch", "probe",
-                 "screenshots"):
+    for name in ("program", "run-signed", "bootstrapper-standin", "make-installer", "version",
+                 "launch", "probe", "screenshots"):
         parser.add_argument("--" + name, required=True)
     ARGS, rest = parser.parse_known_args()
     program_test.ARGS = argparse.Namespace(program=ARGS.program, launch=ARGS.launch,
