@@ -39,6 +39,7 @@ SetCompressor /SOLID lzma
   ; Microsoft's Evergreen bootstrapper.
   !define WEBVIEW2_BOOTSTRAPPER_URL "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
 !endif
+; The common name of the certificate that must have signed the bootstrapper.
 !ifndef WEBVIEW2_PUBLISHER
   !define WEBVIEW2_PUBLISHER "Microsoft Corporation"
 !endif
@@ -257,7 +258,8 @@ Section "-WebView2 Runtime" SectionRuntime
   InitPluginsDir
   StrCpy $2 "$PLUGINSDIR\MicrosoftEdgeWebview2Setup.exe"
   DetailPrint "Downloading the WebView2 Runtime from ${WEBVIEW2_BOOTSTRAPPER_URL}"
-  System::Call 'urlmon::URLDownloadToFileW(p 0, w "${WEBVIEW2_BOOTSTRAPPER_URL}", w r2, i 0, p 0) i .r0'
+  System::Call \
+    'urlmon::URLDownloadToFileW(p 0, w "${WEBVIEW2_BOOTSTRAPPER_URL}", w r2, i 0, p 0) i .r0'
   ${If} $0 <> 0
     IntFmt $0 "0x%08X" $0
     Push "the download from ${WEBVIEW2_BOOTSTRAPPER_URL} failed (error $0)"
