@@ -340,6 +340,43 @@ class Upgrade(InstallerSession):
         self.assertEqual(self.server.requests, [])
 
 
+class RuntimeRule(InstallerSession):
+    """Which registrations count as an installed WebView2 Runtime: the program's own rule. The
+    bootstrapper's address is a local server; a request to it is a download attempt."""
+    display = False
+
+    @classmethod
+    def prepare(cls):
+        cls.server = cls.serve()
+        cls.installer = build_installer(cls.installer_path(ARGS.version), ARGS.version,
+                                        defines=["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.server.url])
+
+    def test_a_registered_runtime_is_a_version_other_than_none_and_0_0_0_0(self):
+        machine_32 = "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\" + RUNTIME_KEY[len("Software\\"):]
+        machine_64 = "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + RUNTIME_KEY[len("Software\\"):]
+        user = "HKEY_CURRENT_USER\\" + RUNTIME_KEY
+        cases = [
+            # (where "pv" is, its value, whether the installer downloads the runtime)
+            (machine_32, "120.0.2210.91", False),
+            (machine_64, "120.0.2210.91", False),
+            (user, "120.0.2210.91", False),
+            (machine_32, "0.0.0.0", True),
+            (user, "0.0.0.0", True),
+            (user, "", True),
+            (None, None, True),
+        ]
+        for key, version, downloads in cases:
+            with self.subTest(key=key, version=version):
+                self.session.import_registry("".join(f"[-{k}]\n\n"
+                                                     for k in (machine_32, machine_64, user)))
+                if key:
+                    self.session.import_registry(f'[{key}]\n"pv"="{version}"\n\n')
+                requests_before = len(self.server.requests)
+                expected_status = EXIT_RUNTIME_MISSING if downloads else 0
+                self.assertEqual(self.install(self.installer), expected_status)
+                self.assertEqual(len(self.server.requests) - requests_before, int(downloads))
+
+
 class RuntimeDownload(InstallerSession):
     """No WebView2 Runtime; the bootstrapper's address serves a program signed in Microsoft's
     name, but with a certificate that no trusted root vouches for."""
