@@ -33,7 +33,7 @@ std::string utf8(const std::wstring& text) {
   return skiff::win32::to_utf8(text);
 }
 
-// The signer certificate's common name, or nothing when the signature does not verify.
+// What the check found: its status and, when it succeeded, the signer certificate's common name.
 struct Verdict {
   LONG status = 0;
   std::wstring signer;
