@@ -6,7 +6,6 @@ tests."""
 import argparse
 import getpass
 import hashlib
-import glob
 import http.server
 import os
 import re
@@ -105,6 +104,16 @@ class TestCertificate:
         return {"CORVANTA_SIGN_PKCS12": self.pkcs12, "CORVANTA_SIGN_PASSWORD": self.password,
                 "CORVANTA_SIGN_TIMESTAMP_URL": ""}
 
+    def signed_bytes(self, program, folder):
+        """A program's bytes, signed with this certificate by the packaging's signing script."""
+        copy = os.path.join(folder, "signed-" + os.path.basename(program))
+        shutil.copyfile(program, copy)
+        subprocess.run([os.path.join(os.path.dirname(ARGS.make_installer), "sign.sh"), copy],
+                       env=dict(os.environ, **self.signing_environment()), check=True,
+                       capture_output=True)
+        with open(copy, "rb") as signed:
+            return signed.read()
+
     def verifies(self, path):
         result = subprocess.run(["osslsigncode", "verify", "-CAfile", self.pem, "-in", path],
                                 capture_output=True, text=True)
@@ -120,21 +129,22 @@ class InstallerSession(WithSession):
         cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
         cls.prepare()
         super().setUpClass()
-        user = getpass.getuser()
-        cls.drive_c = os.path.join(cls.session.env["WINEPREFIX"], "drive_c")
-        cls.profile = os.path.join(cls.drive_c, "users", user, "AppData", "Local",
-                                   "com.corvanta.erp")
-        cls.install_dir = os.path.join(cls.drive_c, "users", user, "AppData", "Local", "Programs",
-                                       "Corvanta ERP")
-        cls.start_menu_shortcut = os.path.join(
-            cls.drive_c, "users", user, "AppData", "Roaming", "Microsoft", "Windows",
-            "Start Menu", "Programs", "Corvanta ERP.lnk")
-        cls.desktop_shortcut = os.path.join(cls.drive_c, "users", user, "Desktop",
-                                            "Corvanta ERP.lnk")
-        temp = cls.session.run("cmd", "/c", "echo", "%TEMP%").stdout.strip()
-        cls.log = os.path.join(cls.session.run("winepath", "-u", temp).stdout.strip(),
-                               "corvanta-erp-setup.log")
-        cls.prepare_prefix()
+        try:
+            cls.drive_c = os.path.join(cls.session.env["WINEPREFIX"], "drive_c")
+            home = os.path.join(cls.drive_c, "users", getpass.getuser())
+            cls.profile = os.path.join(home, "AppData", "Local", "com.corvanta.erp")
+            cls.install_dir = os.path.join(home, "AppData", "Local", "Programs", "Corvanta ERP")
+            cls.start_menu_shortcut = os.path.join(home, "AppData", "Roaming", "Microsoft",
+                                                   "Windows", "Start Menu", "Programs",
+                                                   "Corvanta ERP.lnk")
+            cls.desktop_shortcut = os.path.join(home, "Desktop", "Corvanta ERP.lnk")
+            temp = cls.session.run("cmd", "/c", "echo", "%TEMP%").stdout.strip()
+            cls.log = os.path.join(cls.session.run("winepath", "-u", temp).stdout.strip(),
+                                   "corvanta-erp-setup.log")
+            cls.prepare_prefix()
+        except BaseException:
+            cls.session.close()
+            raise
 
     @classmethod
     def prepare(cls):
@@ -384,15 +394,8 @@ class RuntimeDownload(InstallerSession):
 
     @classmethod
     def prepare(cls):
-        certificate = TestCertificate(cls.work, "Microsoft Corporation")
-        impostor = os.path.join(cls.work, "impostor.exe")
-        with open(ARGS.run_signed, "rb") as original, open(impostor, "wb") as copy:
-            copy.write(original.read())
-        environment = dict(os.environ, **certificate.signing_environment())
-        subprocess.run([os.path.join(os.path.dirname(ARGS.make_installer), "sign.sh"), impostor],
-                       env=environment, check=True, capture_output=True)
-        with open(impostor, "rb") as signed:
-            cls.server = cls.serve(signed.read())
+        impostor = TestCertificate(cls.work, "Microsoft Corporation")
+        cls.server = cls.serve(impostor.signed_bytes(ARGS.run_signed, cls.work))
         cls.installer = build_installer(cls.installer_path(ARGS.version), ARGS.version,
                                         defines=["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.server.url])
 
@@ -427,15 +430,7 @@ class TrustedBootstrapper(InstallerSession):
     @classmethod
     def prepare(cls):
         cls.certificate = TestCertificate(cls.work, cls.publisher)
-        certificate = cls.certificate
-        standin = os.path.join(cls.work, "standin.exe")
-        with open(ARGS.bootstrapper_standin, "rb") as original, open(standin, "wb") as copy:
-            copy.write(original.read())
-        subprocess.run([os.path.join(os.path.dirname(ARGS.make_installer), "sign.sh"), standin],
-                       env=dict(os.environ, **certificate.signing_environment()), check=True,
-                       capture_output=True)
-        with open(standin, "rb") as signed:
-            cls.server = cls.serve(signed.read())
+        cls.server = cls.serve(cls.certificate.signed_bytes(ARGS.bootstrapper_standin, cls.work))
         address = "WEBVIEW2_BOOTSTRAPPER_URL=" + cls.server.url
         cls.expecting_microsoft = build_installer(cls.installer_path("microsoft"), ARGS.version,
                                                   defines=[address])
