@@ -32,6 +32,7 @@ MARKER = b"__CORVANTA_BUNDLE_TYPE__"
 EXIT_RUNTIME_MISSING = 3
 EXIT_CLIENT_RUNNING = 4
 BOOTSTRAPPER_PATH = "/MicrosoftEdgeWebview2Setup.exe"
+SETUP_TITLE = "Corvanta ERP Setup"
 
 
 def build_installer(output, version, environment=None, defines=()):
@@ -278,7 +279,29 @@ class PerUserInstall(InstallerSession):
         self.assertEqual(self.install(self.installer), EXIT_CLIENT_RUNNING)
         self.assertEqual(os.path.getmtime(program), before)
         self.assertRegex(self.log_lines()[-1], r"Corvanta ERP is running: close it")
+        # With its window, the installer asks; Cancel leaves everything as it was.
+        asking = program_test.Launched(self.session, self.installer)
+        self.addCleanup(asking.stop)
+        question = asking.wait_for_window(SETUP_TITLE)
+        texts = [c["text"] for c in self.session.probe("dialog", SETUP_TITLE)["controls"]]
+        self.assertIn("Corvanta ERP is running.\r\n\r\nClose it, then choose Retry.", texts)
+        self.assertEqual(self.answer(asking, question, "Escape"), EXIT_CLIENT_RUNNING)
+        self.assertEqual(os.path.getmtime(program), before)
         self.assertEqual(self.end_with_enter(launched, dialog)[0], FAIL_FAST_STATUS)
+
+    def answer(self, launched, window, key):
+        """Types a key into the installer's message box once it has the keyboard focus; the
+        installer's exit status."""
+        for _ in range(5):
+            self.session.x("xdotool", "windowactivate", "--sync", window)
+            seen = self.session.probe("dialog", SETUP_TITLE)
+            if seen["foreground"] and seen["focus_inside"]:
+                self.session.x("xdotool", "key", key)
+                try:
+                    return launched.finish(timeout=30)[0]
+                except subprocess.TimeoutExpired:
+                    pass
+        raise AssertionError(f"the message box never took the key: {seen}")
 
     def test_4_silent_uninstall_keeps_the_profile_and_purge_removes_it(self):
         self.make_profile()
