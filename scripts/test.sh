@@ -18,6 +18,8 @@ for preset in e2e windows asan; do
 done
 
 status=0
+# The release packages themselves, from the builds above.
+./scripts/package.sh >/dev/null || status=1
 ctest --preset windows -j "$jobs" || status=1
 # The sanitizer build runs the native unit tests and the engine tests marked for it.
 ctest --preset asan -j "$jobs" -L 'unit|asan' || status=1
