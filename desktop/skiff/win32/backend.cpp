@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "skiff/core/backend.hpp"
+#include "skiff/win32/file_drop.hpp"
 #include "skiff/win32/loop.hpp"
 #include "skiff/win32/missing_runtime_dialog.hpp"
 #include "skiff/win32/setup_failure.hpp"
@@ -42,8 +43,17 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
       if (!window) win32::fail_setup(win32::kWindowCreationError);
       runtime_->add_window(window.get());
       win32::Window& opened = *windows_.emplace_back(std::move(window));
+      accept_file_drops(opened);
       open_webview(opened);
     }
+  }
+
+  void accept_file_drops(win32::Window& window) {
+    auto drops = win32::FileDrops::register_on(window, *runtime_);
+    if (auto* refusal = std::get_if<std::string>(&drops)) {
+      win32::fail_setup("failed to accept dropped files: " + *refusal);
+    }
+    window.keep_file_drops(std::move(std::get<std::unique_ptr<win32::FileDrops>>(drops)));
   }
 
   void open_webview(win32::Window& window) {
