@@ -46,7 +46,8 @@ class FatalStop(unittest.TestCase):
 
 class StackOverflow(unittest.TestCase):
     def test_an_overflow_is_reported_in_one_line_naming_the_thread(self):
-        for where, thread in [("main", "main"), ("worker", "deep-worker")]:
+        for where, thread in [("main", "main"), ("thread", "deep-worker"),
+                              ("worker", "skiff-worker-0")]:
             with self.subTest(thread=thread):
                 result = run(ARGS.stack_overflow_probe, where)
                 # Under Wine an unhandled overflow ends only the faulting thread, or on the main
@@ -64,6 +65,32 @@ class OutOfMemory(unittest.TestCase):
         result = run(ARGS.oom_probe)
         self.assertEqual(result.returncode, FATAL_STATUS[ARGS.platform], result.stderr)
         self.assertEqual(result.stderr, "memory allocation of %d bytes failed\n" % ((1 << 60) + 1))
+
+    def test_every_form_of_operator_new_ends_in_the_same_report(self):
+        # No form throws past the report or hands back null, the nothrow forms included.
+        for form in ("new", "new[]", "aligned", "aligned[]", "nothrow", "nothrow[]",
+                     "aligned-nothrow", "aligned-nothrow[]"):
+            with self.subTest(form=form):
+                result = run(ARGS.oom_probe, form)
+                self.assertEqual(result.returncode, FATAL_STATUS[ARGS.platform], result.stderr)
+                self.assertEqual(result.stderr,
+                                 "memory allocation of %d bytes failed\n" % ((1 << 60) + 2))
+                self.assertEqual(result.stdout, "")
+
+
+class UncaughtException(unittest.TestCase):
+    def test_an_exception_nothing_catches_is_the_fatal_stop_on_any_thread(self):
+        cases = [("main", "main", "uncaught exception: the probe's own failure"),
+                 ("thread", "probe-thread", "uncaught exception: the probe's own failure"),
+                 ("worker", "skiff-worker-0",
+                  "uncaught exception of a type that carries no message")]
+        for where, thread, message in cases:
+            with self.subTest(thread=thread):
+                result = run(ARGS.uncaught_exception_probe, where)
+                self.assertEqual(result.returncode, FATAL_STATUS[ARGS.platform], result.stderr)
+                self.assertRegex(result.stderr,
+                                 r"^\nthread '" + re.escape(thread) + r"' \(\d+\) stopped at "
+                                 r"[^\n]+:\d+:\d+:\n" + re.escape(message) + r"\nnote: [^\n]+\n$")
 
 
 class BundleType(unittest.TestCase):
@@ -89,7 +116,8 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser()
     for name in ("platform", "bad-address", "bad-version", "bundle-type-probe",
-                 "stack-overflow-probe", "oom-probe", "set-bundle-type", "wine"):
+                 "stack-overflow-probe", "oom-probe", "uncaught-exception-probe",
+                 "set-bundle-type", "wine"):
         parser.add_argument("--" + name, required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
