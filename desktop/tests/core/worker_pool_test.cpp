@@ -6,6 +6,10 @@
 #include <stdexcept>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace skiff {
 namespace {
 
@@ -26,6 +30,23 @@ TEST(WorkerPool, ATaskThatThrowsHandsItsTextToItsFailureSinkAndTheWorkerGoesOn) 
               [](std::string text) { ADD_FAILURE() << text; });
   EXPECT_EQ(ran.get_future().get(), thread);
 }
+
+#ifdef _WIN32
+// Under Wine an overflow is reported even without the reserve, so the reserve itself is checked:
+// Windows runs the reporter of a worker's overflow in what the worker kept back for it.
+TEST(WorkerPool, WorkersKeepTheStackReserveForTheOverflowReport) {
+  WorkerPool pool(1);
+  std::promise<ULONG> reserve;
+  pool.submit(
+      [&reserve] {
+        ULONG current = 0;  // 0 asks for the present value without changing it
+        SetThreadStackGuarantee(&current);
+        reserve.set_value(current);
+      },
+      [](std::string text) { ADD_FAILURE() << text; });
+  EXPECT_GE(reserve.get_future().get(), 20480u);
+}
+#endif
 
 }  // namespace
 }  // namespace skiff
