@@ -4,9 +4,11 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 ARGS = None
@@ -23,6 +25,31 @@ def run(program, *args):
         command = [ARGS.wine, *command]
     return subprocess.run(command, capture_output=True, text=True, timeout=120,
                           stdin=subprocess.DEVNULL)
+
+
+def stderr_until(pattern, program, *args):
+    """Under Wine: the probe's standard error up to the first match of `pattern` (or its end).
+    What Wine does after an unhandled overflow (its debugger) can keep the probe alive, so the
+    probe and what it started are ended once the line is there."""
+    process = subprocess.Popen([ARGS.wine, program, *args], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                               start_new_session=True)
+    end_all = lambda: os.killpg(process.pid, signal.SIGKILL)
+    watchdog = threading.Timer(120, end_all)
+    watchdog.start()
+    seen = ""
+    try:
+        for line in process.stderr:
+            seen += line
+            if re.search(pattern, seen):
+                break
+    finally:
+        watchdog.cancel()
+        if process.poll() is None:
+            end_all()
+        process.wait()
+        process.stderr.close()
+    return seen
 
 
 class FatalStop(unittest.TestCase):
@@ -49,15 +76,17 @@ class StackOverflow(unittest.TestCase):
         for where, thread in [("main", "main"), ("thread", "deep-worker"),
                               ("worker", "skiff-worker-0")]:
             with self.subTest(thread=thread):
+                report = r"\nthread '" + thread + r"' \(\d+\) has overflowed its stack\n"
+                # Under Wine an unhandled overflow ends only the faulting thread, or starts Wine's
+                # debugger, where Windows ends the process; the status is checked where the
+                # system behaves as specified.
+                if ARGS.platform == "windows":
+                    self.assertRegex(stderr_until(report, ARGS.stack_overflow_probe, where),
+                                     report)
+                    continue
                 result = run(ARGS.stack_overflow_probe, where)
-                # Under Wine an unhandled overflow ends only the faulting thread, or on the main
-                # thread starts Wine's debugger, where Windows ends the process; the status is
-                # checked where the system behaves as specified.
-                if ARGS.platform != "windows":
-                    self.assertEqual(result.returncode, OVERFLOW_STATUS[ARGS.platform],
-                                     result.stderr)
-                self.assertRegex(result.stderr,
-                                 r"\nthread '" + thread + r"' \(\d+\) has overflowed its stack\n")
+                self.assertEqual(result.returncode, OVERFLOW_STATUS[ARGS.platform], result.stderr)
+                self.assertRegex(result.stderr, report)
 
 
 class OutOfMemory(unittest.TestCase):
