@@ -32,9 +32,15 @@ class OpenerPlugin final : public skiff::Plugin {
       return true;
     }
     // Opening may wait on the system (COM, D-Bus, process start): never on the window thread.
-    runtime_->workers().submit([invocation = std::move(invocation), state = state_] {
-      invocation.reply(run_command(invocation, *state));
-    });
+    // A command that throws answers its call with the exception's text.
+    skiff::ReplySink reply = invocation.reply;
+    runtime_->workers().submit(
+        [invocation = std::move(invocation), state = state_] {
+          invocation.reply(run_command(invocation, *state));
+        },
+        [reply = std::move(reply)](std::string text) {
+          reply(skiff::Reply::failure(std::move(text)));
+        });
     return true;
   }
 
