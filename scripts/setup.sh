@@ -17,7 +17,7 @@ packages=(
   wine64 wine
   xvfb xauth xdotool openbox wmctrl x11-utils imagemagick
   python3 python3-brotli dbus-x11 desktop-file-utils xdg-utils
-  nodejs
+  nodejs chromium
 )
 
 missing=()
