@@ -325,11 +325,12 @@ class Server {
 
   std::string remote_host_;
   std::filesystem::path remote_pages_;
+  // Declared before the runtime, whose worker threads may still post to them while it stops.
+  Loop loop_;
+  HeadlessWindow window_;
   skiff::PluginRegistry plugins_;
   std::unique_ptr<skiff::Application> application_;
   std::unique_ptr<skiff::Runtime> runtime_;
-  HeadlessWindow window_;
-  Loop loop_;
   skiff::SchemeOrigins origins_;
   int listener_ = -1;
   std::map<int, std::shared_ptr<Connection>> connections_;

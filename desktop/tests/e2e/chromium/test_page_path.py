@@ -42,6 +42,10 @@ class PagePath(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.host.close()
+        # The wrong-key lines aside, the server reports nothing (no sanitizer report either).
+        reports = [line for line in cls.host.diagnostics.since(0) if "invoke key" not in line]
+        if reports:
+            raise AssertionError("the test server reported: " + "\n".join(reports))
 
     def setUp(self):
         self.view = self.host.open_view()

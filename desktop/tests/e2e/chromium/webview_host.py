@@ -86,8 +86,9 @@ class WebviewHost:
         hello = json.loads(self.server.stdout.readline())
         self.document_start_scripts = hello["document_start_scripts"]
         threading.Thread(target=self._read_server, daemon=True).start()
-        threading.Thread(target=self._read_lines, args=(self.server.stderr, self.diagnostics),
-                         daemon=True).start()
+        self.diagnostics_reader = threading.Thread(
+            target=self._read_lines, args=(self.server.stderr, self.diagnostics), daemon=True)
+        self.diagnostics_reader.start()
         self.chromium = subprocess.Popen([
             CHROMIUM, "--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
             "--no-first-run", "--disable-background-networking", "--disable-component-update",
@@ -111,6 +112,7 @@ class WebviewHost:
         self.chromium.wait()
         self.server.stdin.close()
         self.server.wait()
+        self.diagnostics_reader.join()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
     @staticmethod
