@@ -18,7 +18,7 @@ import tempfile
 import threading
 import zlib
 
-from devtools import PATIENCE, Browser
+from devtools import PATIENCE, Browser, ProtocolError
 
 SERVER = os.environ.get("CORVANTA_PAGE_PATH_SERVER", "")
 ARTIFACTS = os.environ.get("CORVANTA_E2E_ARTIFACTS", "artifacts")
@@ -123,9 +123,14 @@ class WebviewHost:
     def _read_server(self):
         for line in self.server.stdout:
             record = json.loads(line)
-            if "evaluate" in record and self.view:
-                # ExecuteScript: the top-level document of the web view, its main world.
-                self.view.call("Runtime.evaluate", {"expression": record["evaluate"]})
+            view = self.view
+            if "evaluate" in record and view:
+                # ExecuteScript: the top-level document of the web view, its main world; a
+                # script for a web view that is gone goes nowhere.
+                try:
+                    view.call("Runtime.evaluate", {"expression": record["evaluate"]})
+                except ProtocolError:
+                    pass
             self.records.add(record)
 
     def _on_event(self, event):
