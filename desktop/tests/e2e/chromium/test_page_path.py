@@ -129,12 +129,8 @@ class PagePath(unittest.TestCase):
         self.view.navigate(REMOTE_ORIGIN + "/remote.html")
         mark = self.host.records.mark()
         self.view.click("#link")
-        self.host.records.wait(
-            lambda r: r.get("request", {}).get("method") == "POST", mark, "the click's call")
-        refusal = self.view.evaluate(
-            "new Promise((resolve) => { const check = () => window.refusals.length"
-            " ? resolve(window.refusals) : setTimeout(check, 10); check(); })")
-        self.assertEqual(refusal, ["Command plugin:opener|open_url not allowed by ACL"])
+        self.assertEqual(self.view.evaluate("window.refused"),
+                         "Command plugin:opener|open_url not allowed by ACL")
         self.host.sync()
         self.assertEqual(reached(self.host.records.since(mark)), [])
         self.assertEqual(self.view.evaluate("location.href"), REMOTE_ORIGIN + "/remote.html")
