@@ -101,6 +101,29 @@ class PagePath(unittest.TestCase):
         posted = self.host.channel.since(channel)
         self.assertEqual([m["source"] for m in posted], [LOCAL_ORIGIN + "/chromium/csp.html"])
 
+    def test_both_transports_carry_bytes_and_refusals_alike(self):
+        # (command, arguments as a script expression, what the page receives)
+        cases = [
+            ("plugin:event|listen", "new Uint8Array([1, 2, 3])",
+             "invalid args `event` for command `listen`: command listen expected a value for"
+             " key event but the IPC call used a bytes payload"),
+            ("greet", "{name: 'Ada'}", "Command greet not found"),
+            ("plugin:opener|open_path", "{path: '/etc'}",
+             "Command plugin:opener|open_path not allowed by ACL"),
+            ("plugin:opener|open_url", "{url: 'file:///etc/passwd'}",
+             "Not allowed to open url file:///etc/passwd"),
+        ]
+        mark = self.host.records.mark()
+        for page in ("/index.html", "/chromium/csp.html"):
+            self.view.navigate(LOCAL_ORIGIN + page)
+            for command, args, text in cases:
+                with self.subTest(page=page, command=command):
+                    outcome = self.view.evaluate(
+                        "(%s)(%s, %s)" % (SETTLE, json.dumps(command), args))
+                    self.assertEqual(outcome, {"ok": False, "value": text})
+        self.host.sync()
+        self.assertNotIn("opened", {key for r in self.host.records.since(mark) for key in r})
+
     def test_remote_page_is_refused_every_command_of_the_table(self):
         commands = allowed_commands()
         for page in ("remote.html", "remote_csp.html"):
