@@ -32,7 +32,7 @@ test_packages=(
   wine64 wine
   x11-utils dbus-x11 desktop-file-utils xdg-utils
   nsis osslsigncode lintian openssl
-  nodejs
+  nodejs chromium
 )
 
 packages=("${run_packages[@]}")

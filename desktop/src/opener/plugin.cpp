@@ -15,6 +15,8 @@ namespace {
 
 class OpenerPlugin final : public skiff::Plugin {
  public:
+  explicit OpenerPlugin(OpenOperation open) : open_(std::move(open)) {}
+
   std::string_view name() const override { return "opener"; }
   std::string_view page_script() const override { return scripts::kClickScript; }
 
@@ -35,8 +37,8 @@ class OpenerPlugin final : public skiff::Plugin {
     // A command that throws answers its call with the exception's text.
     skiff::ReplySink reply = invocation.reply;
     runtime_->workers().submit(
-        [invocation = std::move(invocation), state = state_] {
-          invocation.reply(run_command(invocation, *state));
+        [invocation = std::move(invocation), state = state_, open = open_] {
+          invocation.reply(run_command(invocation, *state, open));
         },
         [reply = std::move(reply)](std::string text) {
           reply(skiff::Reply::failure(std::move(text)));
@@ -45,14 +47,15 @@ class OpenerPlugin final : public skiff::Plugin {
   }
 
  private:
+  OpenOperation open_;
   skiff::Runtime* runtime_ = nullptr;
   std::shared_ptr<const OpenerState> state_;
 };
 
 }  // namespace
 
-std::shared_ptr<skiff::Plugin> make_plugin() {
-  return std::make_shared<OpenerPlugin>();
+std::shared_ptr<skiff::Plugin> make_plugin(OpenOperation open) {
+  return std::make_shared<OpenerPlugin>(std::move(open));
 }
 
 }  // namespace corvanta::opener

@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "skiff/core/custom_scheme.hpp"
+#include "skiff/core/intercepted_request.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/win32/webview2/browser_arguments.hpp"
 #include "skiff/win32/webview2/com.hpp"
@@ -56,22 +56,6 @@ Failure failed(std::string_view step, HRESULT result) {
   return {std::string(step) + ": " + hresult_text(result)};
 }
 
-// The origins of one window's custom schemes: "http://skiff.localhost" and "http://ipc.localhost".
-struct SchemeOrigins {
-  std::string local;
-  std::string endpoint;
-};
-
-SchemeOrigins scheme_origins(const WindowSpec& window_spec) {
-  return {custom_scheme_origin(names::kAssetScheme, window_spec.use_https_scheme),
-          custom_scheme_origin(names::kIpcScheme, window_spec.use_https_scheme)};
-}
-
-bool is_under(std::string_view url, std::string_view origin) {
-  return url.starts_with(origin) && (url.size() == origin.size() || url[origin.size()] == '/' ||
-                                     url[origin.size()] == '?' || url[origin.size()] == '#');
-}
-
 EnvironmentSettings environment_settings(const WindowSpec& window_spec,
                                          const SchemeOrigins& origins) {
   std::vector<std::wstring> allowed = {to_wide(origins.local), to_wide(window_spec.url.origin())};
@@ -89,7 +73,7 @@ class Host final : public WebviewHost {
         runtime_(runtime),
         spec_(window_spec),
         label_{window_spec.label, window_spec.label},
-        origins_(scheme_origins(window_spec)) {}
+        origins_(scheme_origins(window_spec.use_https_scheme)) {}
 
   ~Host() override {
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
@@ -374,12 +358,13 @@ class Host final : public WebviewHost {
     ComPtr<ICoreWebView2WebResourceRequest> request;
     if (FAILED(args.get_Request(request.put())) || !request) return;
     HttpRequest http = read_request(*request);
-    if (is_under(http.url, origins_.local)) {
+    const InterceptedTarget target = intercepted_target(http.url, origins_);
+    if (target == InterceptedTarget::local_origin) {
       HttpResponse response = runtime_.application().serve_local_origin(http, label_);
       args.put_Response(make_response(*environment_, response).get());
       return;
     }
-    if (!is_under(http.url, origins_.endpoint)) return;
+    if (target != InterceptedTarget::endpoint) return;
     // The endpoint may answer later (or never, for a wrong invoke key): the deferral keeps the
     // request open until then.
     ComPtr<ICoreWebView2Deferral> deferral;
