@@ -1,0 +1,36 @@
+#include "skiff/core/log/rotating_file.hpp"
+
+namespace skiff::log {
+
+RotatingFile::RotatingFile(std::filesystem::path folder, std::string name, RotationLimits limits)
+    : folder_(std::move(folder)), name_(std::move(name)), limits_(limits) {}
+
+std::optional<std::string> RotatingFile::open() {
+  if (auto error = create_folders(folder_)) return error;
+  return file_.open(generation(0));
+}
+
+std::filesystem::path RotatingFile::generation(int number) const {
+  if (number == 0) return folder_ / (name_ + ".log");
+  return folder_ / (name_ + "." + std::to_string(number) + ".log");
+}
+
+bool RotatingFile::write(std::string_view line) {
+  if (!file_.is_open()) return false;
+  // Another copy of the program rotated: follow it to the new current file.
+  if (!file_.is_file_at(generation(0)) && file_.open(generation(0))) return false;
+  const std::uint64_t size = file_.size();
+  if (size > 0 && size + line.size() > limits_.file_cap) rotate();
+  return file_.append(line);
+}
+
+void RotatingFile::rotate() {
+  std::error_code ignored;
+  std::filesystem::remove(generation(limits_.files_kept - 1), ignored);
+  for (int number = limits_.files_kept - 2; number >= 0; --number) {
+    std::filesystem::rename(generation(number), generation(number + 1), ignored);
+  }
+  file_.open(generation(0));
+}
+
+}  // namespace skiff::log
