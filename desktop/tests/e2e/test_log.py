@@ -24,6 +24,22 @@ def unreachable_address():
     return "http://127.0.0.1:%d/unreachable/path" % port
 
 
+def child_processes(pid, name):
+    """The pids of the program's child processes whose command name is `name`."""
+    children = []
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/stat" % entry, encoding="utf-8", errors="replace") as stat:
+                fields = stat.read()
+        except OSError:
+            continue
+        command = fields[fields.index("(") + 1:fields.rindex(")")]
+        parent = int(fields[fields.rindex(")") + 2:].split()[1])
+        if parent == pid and command == name[:15]:
+            children.append(int(entry))
+    return children
+
+
 class LogTest(EndToEndTest):
     def log_folder(self, state=None):
         state = state or os.path.join(self.home.root, ".local", "state")
@@ -85,6 +101,18 @@ class LogTest(EndToEndTest):
             self.assertNotIn(secret, self.log_text(folder))
         # The default folder stays untouched when the state folder is given.
         self.assertFalse(os.path.exists(self.log_folder()))
+
+    def test_an_ended_page_process_is_logged(self):
+        self.server.erp_page("report('ready', true);")
+        client = self.start_client()
+        self.server.report("ready")
+        web = wait_until(lambda: child_processes(client.process.pid, "WebKitWebProcess"),
+                         "the page process")
+        for pid in web:
+            os.kill(pid, signal.SIGKILL)
+        line = self.wait_for_line(r"^ERROR page-process ")
+        self.assertEqual(line[2], "the page process crashed showing " + ERP_URL)
+        self.assertEqual(client.close(), 0)
 
     def test_nothing_a_page_sends_reaches_the_log(self):
         # The page learns the invoke key as any page can: from the page bridge's request.

@@ -94,6 +94,7 @@ void Logger::run() {
 
 void Logger::write_batch(std::vector<std::string>& batch, std::uint64_t dropped) {
   bool refused = false;
+  file_.follow_rotation();
   if (dropped > 0) {
     refused |= !file_.write(format_line(
         now_unix_millis(), Level::warn, "log",

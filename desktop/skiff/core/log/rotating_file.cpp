@@ -17,11 +17,17 @@ std::filesystem::path RotatingFile::generation(int number) const {
 
 bool RotatingFile::write(std::string_view line) {
   if (!file_.is_open()) return false;
-  // Another copy of the program rotated: follow it to the new current file.
-  if (!file_.is_file_at(generation(0)) && file_.open(generation(0))) return false;
-  const std::uint64_t size = file_.size();
-  if (size > 0 && size + line.size() > limits_.file_cap) rotate();
+  if (file_.size() > 0 && file_.size() + line.size() > limits_.file_cap) {
+    // Full: unless another copy of the program has rotated it away already (then the current
+    // file has room), this copy rotates.
+    follow_rotation();
+    if (file_.size() > 0 && file_.size() + line.size() > limits_.file_cap) rotate();
+  }
   return file_.append(line);
+}
+
+void RotatingFile::follow_rotation() {
+  if (file_.is_open() && !file_.is_file_at(generation(0))) file_.open(generation(0));
 }
 
 void RotatingFile::rotate() {

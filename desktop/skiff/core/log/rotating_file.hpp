@@ -28,6 +28,8 @@ class RotatingFile {
   std::filesystem::path generation(int number) const;
   // Writes one line; false when the disk refused it.
   bool write(std::string_view line);
+  // Moves to the current file if another copy of the program rotated this one away.
+  void follow_rotation();
   const AppendFile& current() const { return file_; }
 
  private:

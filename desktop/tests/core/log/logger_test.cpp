@@ -68,15 +68,14 @@ TEST(RateLimit, LetsABurstThroughPerPeriodAndCountsTheRest) {
 }
 
 // The process-wide log: one test, since it starts once per process.
-TEST(ProcessLog, AnUnwritableFolderIsOneLineOnStandardErrorThenTheFatalReportFollowsQueuedLines) {
-  TempFolder folder;
+TEST(ProcessLog, AnUnwritableFolderIsNoLogThenTheFatalReportFollowsTheQueuedLines) {
+  // The folder is left behind: the process-wide log keeps its file open until the process ends,
+  // and a folder holding an open file cannot be removed on Windows.
+  TempFolder folder(TempFolder::kept);
   std::ofstream(folder.path() / "blocked") << "a file where the folder belongs\n";
-  ::testing::internal::CaptureStderr();
+  // The line on standard error is checked where the program runs (end-to-end tests).
   start(folder.path() / "blocked" / "logs", "client");
   info("test", "goes nowhere");
-  const std::string refusal = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(refusal.begin(), refusal.end(), '\n'), 1) << refusal;
-  EXPECT_NE(refusal.find("no log file"), std::string::npos) << refusal;
 
   start(folder.path() / "logs", "client");
   for (int i = 0; i < 100; ++i) info("test", "before the stop " + std::to_string(i));

@@ -10,18 +10,21 @@ namespace skiff::log::testing {
 
 class TempFolder {
  public:
-  TempFolder() {
+  enum Keeping { removed, kept };
+
+  explicit TempFolder(Keeping keeping = removed) : keeping_(keeping) {
     std::random_device random;
     path_ = std::filesystem::temp_directory_path() / ("skiff-log-test-" + std::to_string(random()));
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (keeping_ == removed) std::filesystem::remove_all(path_, ignored);
   }
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  Keeping keeping_;
   std::filesystem::path path_;
 };
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "object.hpp"
+#include "page_events.hpp"
 #include "record.hpp"
 #include "response.hpp"
 #include "scheduler.hpp"
@@ -313,7 +314,7 @@ void play_event(Page& page, const nlohmann::json& event) {
   } else if (kind == "close" && page.close_requested) {
     page.close_requested->Invoke(page.webview, nullptr);
     record({{"event", "close_requested"}, {"name", name}});
-  } else {
+  } else if (!play_page_event(page, kind, event)) {
     record({{"event", "no_handler"}, {"name", name}});
   }
 }
@@ -330,6 +331,7 @@ bool script_played() {
 
 void navigate(std::shared_ptr<Page> page, std::string uri) {
   later([page, uri] {
+    page->uri = uri;
     if (page->navigation_starting) {
       auto args = ComPtr<ICoreWebView2NavigationStartingEventArgs>::adopt(new NavigationArgs);
       page->navigation_starting->Invoke(page->webview, args.get());
