@@ -58,7 +58,9 @@ class LogTest(EndToEndTest):
     def log_lines(self, folder=None):
         """(level, subject, text) of each line; every line has the log's form."""
         lines = []
-        for line in self.log_text(folder).splitlines():
+        text = self.log_text(folder)
+        # A line the writer thread is writing at this moment is left for the next look.
+        for line in text[:text.rfind("\n") + 1].splitlines():
             match = LINE.match(line)
             self.assertIsNotNone(match, line)
             lines.append(match.group(2, 3, 4))
@@ -68,7 +70,7 @@ class LogTest(EndToEndTest):
         try:
             return wait_until(lambda: next((line for line in self.log_lines(folder)
                                             if re.search(pattern, " ".join(line))), None),
-                              "a log line matching %r" % pattern, patience=30)
+                              "a log line matching %r" % pattern)
         except AssertionError:
             raise AssertionError("no line matching %r in:\n%s" % (pattern, self.log_text(folder)))
 
