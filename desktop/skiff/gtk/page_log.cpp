@@ -6,6 +6,7 @@
 
 #include "skiff/core/log/address.hpp"
 #include "skiff/core/log/log.hpp"
+#include "skiff/core/log/navigation_failures.hpp"
 
 namespace skiff::gtk {
 
@@ -32,7 +33,7 @@ gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar* failing_
                      std::to_string(error ? error->code : 0) + ")";
   const bool cancelled =
       error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
-  log::write(cancelled ? log::Level::info : log::Level::warn, "navigation", what);
+  log::navigation_failed(cancelled ? log::Level::info : log::Level::warn, what);
   return FALSE;
 }
 

@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::size_t kMaxCommandSize = 80;
 
-std::string held_back_note(std::uint64_t held_back) {
-  if (held_back == 0) return {};
-  return "; " + std::to_string(held_back) + " such lines held back before this one";
-}
-
 }  // namespace
 
 std::string loggable_command(std::string_view command) {
@@ -34,8 +29,8 @@ void CallLog::wrong_key() {
   auto admitted = wrong_key_limit_.admit(skiff::log::RateLimit::Clock::now());
   if (!admitted) return;
   skiff::log::warn("bridge", "dropped a page call that presented a wrong invoke key (" +
-                                 std::to_string(count) + " this run" + held_back_note(*admitted) +
-                                 ")");
+                                 std::to_string(count) + " this run" +
+                                 skiff::log::held_back_note(*admitted) + ")");
 }
 
 void CallLog::refused(std::string_view command, const skiff::Url& origin_url,
@@ -47,7 +42,7 @@ void CallLog::refused(std::string_view command, const skiff::Url& origin_url,
                                  skiff::log::loggable_address(origin_url) + " in window " +
                                  loggable_command(caller.window) +
                                  ": not allowed by the access table (" + std::to_string(count) +
-                                 " refused this run" + held_back_note(*admitted) + ")");
+                                 " refused this run" + skiff::log::held_back_note(*admitted) + ")");
 }
 
 }  // namespace corvanta::access

@@ -18,4 +18,9 @@ std::optional<std::uint64_t> RateLimit::admit(Clock::time_point now) {
   return held_back;
 }
 
+std::string held_back_note(std::uint64_t held_back) {
+  if (held_back == 0) return {};
+  return "; " + std::to_string(held_back) + " such lines held back before this one";
+}
+
 }  // namespace skiff::log

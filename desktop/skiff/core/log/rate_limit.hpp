@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace skiff::log {
 
@@ -25,5 +26,8 @@ class RateLimit {
   int let_through_ = 0;
   std::uint64_t held_back_ = 0;
 };
+
+// "; 3 such lines held back before this one", or nothing for none.
+std::string held_back_note(std::uint64_t held_back);
 
 }  // namespace skiff::log

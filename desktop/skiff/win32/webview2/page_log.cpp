@@ -4,6 +4,7 @@
 
 #include "skiff/core/log/address.hpp"
 #include "skiff/core/log/log.hpp"
+#include "skiff/core/log/navigation_failures.hpp"
 #include "skiff/win32/webview2/com.hpp"
 #include "skiff/win32/webview2/page_events.hpp"
 #include "skiff/win32/webview2/text.hpp"
@@ -83,8 +84,9 @@ HRESULT log_page_events(ICoreWebView2* webview) {
             if (success) {
               if (first) log::info("navigation", what + " loaded");
             } else {
-              log::write(status == kWebErrorOperationCanceled ? log::Level::info : log::Level::warn,
-                         "navigation", what + " failed: " + web_error_text(status));
+              log::navigation_failed(
+                  status == kWebErrorOperationCanceled ? log::Level::info : log::Level::warn,
+                  what + " failed: " + web_error_text(status));
             }
             return S_OK;
           })
