@@ -5,6 +5,7 @@
 #include "skiff/core/fatal.hpp"
 #include "skiff/gtk/loop.hpp"
 #include "skiff/gtk/main_thread.hpp"
+#include "skiff/gtk/page_log.hpp"
 #include "skiff/gtk/window.hpp"
 
 namespace skiff {
@@ -29,6 +30,7 @@ class GtkBackend final : public Backend {
     if (!gtk_init_check(nullptr, nullptr)) {
       return ShellError{"failed to initialize GTK: no display could be opened"};
     }
+    gtk::log_platform();
     runtime.set_loop(&loop_);
     // The windows are created once the loop runs.
     loop_.post([&runtime] { open_windows(runtime); });

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "skiff/core/backend.hpp"
+#include "skiff/core/log/log.hpp"
 #include "skiff/win32/file_drop.hpp"
 #include "skiff/win32/loop.hpp"
 #include "skiff/win32/missing_runtime_dialog.hpp"
+#include "skiff/win32/platform_log.hpp"
 #include "skiff/win32/setup_failure.hpp"
 #include "skiff/win32/webview2/errors.hpp"
 #include "skiff/win32/webview2/host.hpp"
@@ -29,6 +31,7 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
     runtime.set_loop(&loop_->proxy());
     // The runtime is looked for once, when the shell starts; each window's web view needs it.
     runtime_installed_ = win32::webview2::installed_runtime().has_value();
+    win32::log_platform(win32::webview2::installed_runtime());
 
     loop_->proxy().post([this] { open_windows(); });
     return loop_->run();
@@ -58,7 +61,9 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
 
   void open_webview(win32::Window& window) {
     if (!runtime_installed_) {
+      log::error("runtime", "the missing-runtime dialog is shown");
       win32::show_missing_runtime_dialog();
+      log::info("runtime", "the missing-runtime dialog was dismissed");
       win32::fail_setup(win32::webview2::kRuntimeMissingError);
     }
     auto host =

@@ -66,6 +66,7 @@ void AdmissionCheck::admit(skiff::CallRequest request, const skiff::WebviewLabel
   if (!invoke_keys_match(request.invoke_key, invoke_key_)) {
     diagnostics_ << "Skiff: dropped a page call that presented a wrong invoke key\n";
     diagnostics_.flush();
+    call_log_->wrong_key();
     return;
   }
 
@@ -75,6 +76,7 @@ void AdmissionCheck::admit(skiff::CallRequest request, const skiff::WebviewLabel
   const bool check_applies =
       name.is_plugin || origin.kind == OriginKind::remote || table_.has_app_acl();
   if (check_applies && !entries && request.command != skiff::names::kChannelFetchCommand) {
+    call_log_->refused(request.command, request.origin_url, caller);
     reply(skiff::Reply::failure(not_allowed_text(request.command)));
     return;
   }

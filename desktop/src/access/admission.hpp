@@ -2,10 +2,12 @@
 // The admission check: every page call passes it before any native code runs.
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "access/access_table.hpp"
+#include "access/call_log.hpp"
 #include "access/origin.hpp"
 #include "skiff/core/ipc.hpp"
 #include "skiff/core/plugin.hpp"
@@ -45,6 +47,7 @@ class AdmissionCheck {
   OriginRules origin_rules_;
   std::function<bool(skiff::Invocation&)> app_commands_;
   std::ostream& diagnostics_;
+  std::shared_ptr<CallLog> call_log_ = std::make_shared<CallLog>();
 };
 
 }  // namespace corvanta::access

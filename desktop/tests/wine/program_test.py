@@ -3,6 +3,7 @@
 and its fatal paths. Each test class makes a fresh Wine prefix and, where windows appear, its own
 virtual display with a window manager (size limits are a window manager's business under X)."""
 import argparse
+import glob
 import json
 import os
 import queue
@@ -49,6 +50,10 @@ def fatal_report(message_pattern, source):
             + message_pattern + r"\nnote: [^\n]+\n\Z")
 
 
+# One line of the diagnostics log.
+LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (INFO|WARN|ERROR|FATAL) ([a-z-]+): (.*)$")
+
+
 def registry_string(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -77,6 +82,13 @@ class WineSession:
         subprocess.run([self.wine, "wineboot", "-i"], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
         subprocess.run(["wineserver", "-w"], env=self.env, check=True, timeout=600)
+
+    def log_folder(self):
+        """The diagnostics log's folder in the prefix's user profile."""
+        local = [path for path in glob.glob(os.path.join(
+                     self.env["WINEPREFIX"], "drive_c", "users", "*", "AppData", "Local"))
+                 if os.sep + "Public" + os.sep not in path]
+        return os.path.join(local[0], "com.corvanta.erp", "logs")
 
     def start_services(self):
         """Keeps one Wine server with its system processes for the session, so that they start
@@ -412,6 +424,30 @@ class MissingRuntime(WithSession):
                 self.assertEqual(status, FAIL_FAST_STATUS)
                 self.assertRegex(stderr,
                                  fatal_report(re.escape(MISSING_RUNTIME_MESSAGE), "backend.cpp"))
+
+    def test_the_log_holds_the_dialog_and_the_fatal_report_after_the_end(self):
+        logs = self.session.log_folder()
+        shutil.rmtree(logs, ignore_errors=True)
+        launched, _, dialog = self.open_program()
+        status, _ = self.end_with_enter(launched, dialog)
+        self.assertEqual(status, FAIL_FAST_STATUS)
+
+        with open(os.path.join(logs, "corvanta-erp.log"), encoding="utf-8") as log:
+            text = log.read()
+        lines = [LOG_LINE.match(line) for line in text.splitlines()]
+        self.assertNotIn(None, lines, text)
+        expected = [("INFO", "start", r"Corvanta ERP 1\.0\.0, Skiff 1\.0\.0, bundle \S+"),
+                    ("INFO", "start", r"os Windows \d+\.\d+ build \d+"),
+                    ("ERROR", "start", r"runtime WebView2 not found"),
+                    ("ERROR", "runtime", r"the missing-runtime dialog is shown"),
+                    ("INFO", "runtime", r"the missing-runtime dialog was dismissed"),
+                    ("FATAL", "fatal", r"thread 'main' \(\d+\) stopped at \S+backend\.cpp:\d+:\d+:"),
+                    ("FATAL", "fatal", re.escape(MISSING_RUNTIME_MESSAGE)),
+                    ("FATAL", "fatal", r"note: .+")]
+        self.assertEqual(len(lines), len(expected), text)
+        for line, (level, subject, pattern) in zip(lines, expected):
+            self.assertEqual(line.group(1, 2), (level, subject), line.group(0))
+            self.assertRegex(line.group(3), "^" + pattern + "$")
 
     def test_the_link_opens_the_download_page_with_the_system_handler_and_the_dialog_stays(self):
         opened = os.path.join(self.session.folder, "opened")

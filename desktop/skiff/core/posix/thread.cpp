@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "skiff/core/fatal.hpp"
+#include "skiff/core/log/log.hpp"
 
 namespace skiff {
 
@@ -47,6 +48,7 @@ void overflow_reporter(int signal, siginfo_t* info, void*) {
                           thread_name.empty() ? "<unnamed>" : thread_name.c_str(),
                           static_cast<long>(syscall(SYS_gettid)));
     if (n > 0) (void)!write(STDERR_FILENO, line, std::size_t(n));
+    if (n > 0) log_fatal_line_from_handler(line, std::size_t(n));
   }
   // Let the default action end the process with the fatal signal.
   ::signal(signal, SIG_DFL);

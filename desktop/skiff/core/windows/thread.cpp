@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "skiff/core/fatal.hpp"
+#include "skiff/core/log/log.hpp"
 #include "skiff/core/windows/os_error.hpp"
 
 namespace skiff {
@@ -25,6 +26,7 @@ LONG CALLBACK overflow_reporter(EXCEPTION_POINTERS* info) {
                           GetCurrentThreadId());
     DWORD written = 0;
     if (n > 0) WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(n), &written, nullptr);
+    if (n > 0) log_fatal_line_from_handler(line, std::size_t(n));
   }
   return EXCEPTION_CONTINUE_SEARCH;
 }

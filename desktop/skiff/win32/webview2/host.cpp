@@ -15,6 +15,7 @@
 #include "skiff/win32/webview2/loader.hpp"
 #include "skiff/win32/webview2/message_wait.hpp"
 #include "skiff/win32/webview2/navigation_rule.hpp"
+#include "skiff/win32/webview2/page_log.hpp"
 #include "skiff/win32/webview2/profile_folder.hpp"
 #include "skiff/win32/webview2/reply_routes.hpp"
 #include "skiff/win32/webview2/resource_exchange.hpp"
@@ -303,6 +304,9 @@ class Host final : public WebviewHost {
     };
     for (HRESULT result : results) {
       if (FAILED(result)) return failed("event subscription", result);
+    }
+    if (HRESULT result = log_page_events(webview_.get()); FAILED(result)) {
+      return failed("event subscription", result);
     }
     return std::nullopt;
   }

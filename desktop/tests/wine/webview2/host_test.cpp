@@ -413,7 +413,9 @@ TEST_F(WebviewHostTest, SubscribesAndFiltersBeforeTheNavigation) {
   std::size_t navigate = find(record_, call("Navigate"));
   for (const char* subscription :
        {"add_NewWindowRequested", "add_WindowCloseRequested", "add_NavigationStarting",
-        "add_WebMessageReceived", "add_WebResourceRequested"}) {
+        "add_WebMessageReceived", "add_WebResourceRequested",
+        // The diagnostics log's: the first navigation's result must not be missed.
+        "add_NavigationCompleted", "add_ProcessFailed"}) {
     EXPECT_LT(find(record_, call(subscription)), navigate) << subscription;
   }
   json filters = json::array();

@@ -2,6 +2,7 @@
 // on our objects), against values written down from the WebView2 reference. A slot is counted
 // from the start of the interface's table: QueryInterface, AddRef and Release take 0 to 2.
 #include "skiff/win32/webview2/interfaces.hpp"
+#include "skiff/win32/webview2/page_events.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,15 @@ const IdCase kIds[] = {
      ICoreWebView2WindowCloseRequestedEventHandler::iid, "5c19e9e0-092f-486b-affa-ca8231913039"},
     {"ICoreWebView2WebResourceRequestedEventHandler",
      ICoreWebView2WebResourceRequestedEventHandler::iid, "ab00b74c-15f1-4646-80e8-e76341d25d71"},
+    // The page events of the diagnostics log.
+    {"ICoreWebView2NavigationCompletedEventHandler",
+     ICoreWebView2NavigationCompletedEventHandler::iid, "d33a35bf-1c49-4f98-93ab-006e0533fe1c"},
+    {"ICoreWebView2NavigationCompletedEventArgs", ICoreWebView2NavigationCompletedEventArgs::iid,
+     "30d68b7d-20d9-4752-a9ca-ec8448fbb5c1"},
+    {"ICoreWebView2ProcessFailedEventHandler", ICoreWebView2ProcessFailedEventHandler::iid,
+     "79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1"},
+    {"ICoreWebView2ProcessFailedEventArgs", ICoreWebView2ProcessFailedEventArgs::iid,
+     "8155a9a4-1474-4a86-8cae-151b0fa6b8ca"},
 };
 
 TEST(WebView2Interfaces, IdsAreTheDocumentedOnes) {
@@ -172,6 +182,15 @@ const SlotCase kSlots[] = {
     SLOT(ICoreWebView2CustomSchemeRegistration, SetAllowedOrigins, 7),
     SLOT(ICoreWebView2CustomSchemeRegistration, get_HasAuthorityComponent, 8),
     SLOT(ICoreWebView2CustomSchemeRegistration, put_HasAuthorityComponent, 9),
+    // The page events of the diagnostics log.
+    SLOT(ICoreWebView2, get_Source, 4),
+    SLOT(ICoreWebView2, add_NavigationCompleted, 15),
+    SLOT(ICoreWebView2, add_ProcessFailed, 25),
+    SLOT(ICoreWebView2NavigationCompletedEventArgs, get_IsSuccess, 3),
+    SLOT(ICoreWebView2NavigationCompletedEventArgs, get_WebErrorStatus, 4),
+    SLOT(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3),
+    SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke, 3),
+    SLOT(ICoreWebView2ProcessFailedEventHandler, Invoke, 3),
 };
 
 #undef SLOT

@@ -11,8 +11,10 @@ during that wait.
 Environment (set by CTest): SKIFF_PROGRAM, SKIFF_STANDIN_RUNTIME (the runtime folder),
 SKIFF_WINE_RUN (the Wine runner script).
 """
+import glob
 import json
 import os
+import re
 import subprocess
 import tempfile
 import time
@@ -27,6 +29,29 @@ PATIENCE = 120
 
 CALL_HEADERS = [["Content-Type", "application/json"], ["Skiff-Invoke-Key", "{invoke_key}"],
                 ["Skiff-Callback", "1"], ["Skiff-Error", "2"]]
+
+# What a page sends that must never reach the diagnostics log.
+SECRETS = ["SECRET-QUERY", "SECRET-FRAGMENT", "MARKER-PAYLOAD", "MARKER-FILE", "MARKER-WRONG-KEY"]
+PAYLOAD = json.dumps({"path": "C:\\Users\\user\\MARKER-FILE.txt", "note": "MARKER-PAYLOAD"})
+OPEN_PATH = "http://ipc.localhost/plugin%3Aopener%7Copen_path"
+PAGE_WITH_QUERY = ERP + "/orders?session=SECRET-QUERY#SECRET-FRAGMENT"
+
+# The page events the diagnostics log records, and calls carrying what it must leave out.
+LOG_EVENTS = [
+    {"name": "first navigation", "kind": "navigation_completed", "success": True},
+    {"name": "refused call with payload", "kind": "resource", "method": "POST", "uri": OPEN_PATH,
+     "headers": CALL_HEADERS + [["Origin", ERP]], "body": PAYLOAD},
+    {"name": "wrong key with payload", "kind": "resource", "method": "POST", "uri": OPEN_PATH,
+     "headers": [["Content-Type", "application/json"], ["Skiff-Invoke-Key", "MARKER-WRONG-KEY"],
+                 ["Skiff-Callback", "1"], ["Skiff-Error", "2"], ["Origin", ERP]], "body": PAYLOAD},
+    {"name": "refused channel message", "kind": "message", "source": PAGE_WITH_QUERY,
+     "message": json.dumps({"cmd": "plugin:opener|open_path", "callback": 5, "error": 6,
+                            "payload": json.loads(PAYLOAD), "options": {},
+                            "__skiffInvokeKey": "{invoke_key}"})},
+    {"name": "failed navigation", "kind": "navigation_completed", "uri": PAGE_WITH_QUERY,
+     "success": False, "web_error_status": 12},
+    {"name": "render process", "kind": "process_failed", "process_failed_kind": 1},
+]
 
 PAGE_EVENTS = [
     {"name": "root", "kind": "resource", "method": "GET", "uri": "http://skiff.localhost/"},
@@ -46,12 +71,29 @@ PAGE_EVENTS = [
      "message": json.dumps({"cmd": "plugin:app|version", "callback": 3, "error": 4,
                             "payload": {}, "options": {}, "__skiffInvokeKey": "{invoke_key}"})},
     {"name": "popup", "kind": "new_window", "uri": "https://example.com/"},
+] + LOG_EVENTS + [
     {"name": "close", "kind": "close"},
 ]
 
 
 def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (INFO|WARN|ERROR|FATAL) ([a-z-]+): (.*)$")
+
+
+def log_file():
+    """The diagnostics log in the prefix's user profile, once the prefix exists."""
+    local = [path for path in glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users",
+                                                     "*", "AppData", "Local"))
+             if os.sep + "Public" + os.sep not in path]
+    return os.path.join(local[0], "com.corvanta.erp", "logs", "corvanta-erp.log") if local else None
+
+
+def log_size():
+    path = log_file()
+    return os.path.getsize(path) if path and os.path.exists(path) else 0
 
 
 def wait_until(condition, what):
@@ -134,6 +176,8 @@ class ProgramWithStandIn(unittest.TestCase):
             json.dump(PAGE_EVENTS, script)
 
         cls.env, display = start_display(cls.work.name)
+        # The prefix, and with it the log, outlives a run: this run's lines start here.
+        cls.log_start = log_size()
         program_env = program_environment(cls.env, cls.record_path,
                                           SKIFF_STANDIN_SCRIPT=windows_path(script_path))
         cls.program = subprocess.Popen([WINE_RUN, PROGRAM], env=program_env,
@@ -263,6 +307,50 @@ class ProgramWithStandIn(unittest.TestCase):
 
     def test_the_window_still_closes_with_status_0(self):
         self.assertEqual(self.exit_status, 0, self.stderr)
+
+    def log_lines(self):
+        with open(log_file(), "rb") as log:
+            log.seek(self.log_start)
+            text = log.read().decode("utf-8")
+        lines = [LOG_LINE.match(line) for line in text.splitlines()]
+        self.assertNotIn(None, lines, text)
+        return [line.group(1, 2, 3) for line in lines], text
+
+    def test_the_log_holds_the_start_the_navigations_and_the_process_failure(self):
+        lines, text = self.log_lines()
+        expected = [
+            ("INFO", "start", r"Corvanta ERP 1\.0\.0, Skiff 1\.0\.0, bundle \S+"),
+            ("INFO", "start", r"os Windows \d+\.\d+ build \d+"),
+            ("INFO", "start", r"runtime WebView2 of a browser folder given by environment or "
+                              r"policy \(version unknown\)"),
+            ("INFO", "navigation", r"first navigation to https://erp\.corvanta\.com/ loaded"),
+            ("WARN", "navigation", r"navigation to https://erp\.corvanta\.com/orders failed: "
+                                   r"cannot connect \(web error status 12\)"),
+            ("ERROR", "page-process", r"the render process exited \(process failed kind 1\) "
+                                      r"showing https://erp\.corvanta\.com/orders"),
+            ("INFO", "exit", r"the last window closed; exit code 0"),
+        ]
+        at = [next((i for i, (level, subject, line) in enumerate(lines)
+                    if (level, subject) == want[:2] and re.fullmatch(want[2], line)), None)
+              for want in expected]
+        self.assertNotIn(None, at, text)
+        self.assertEqual(at, sorted(at), text)
+
+    def test_nothing_a_page_sends_reaches_the_log(self):
+        lines, text = self.log_lines()
+        bridge = [line for level, subject, line in lines if subject == "bridge"]
+        self.assertTrue(any(line.startswith("dropped a page call that presented a wrong invoke key")
+                            for line in bridge), text)
+        self.assertIn("refused plugin:opener|open_path from https://erp.corvanta.com/ in window "
+                      "main: not allowed by the access table", text)
+        self.assertIn("refused plugin:opener|open_path from https://erp.corvanta.com/orders in "
+                      "window main: not allowed by the access table", text)
+        scripts = [e["script"] for e in self.record
+                   if e.get("call") == "AddScriptToExecuteOnDocumentCreated"]
+        key = json.loads(re.search(r"const invokeKey = (\"[^\"]+\");", scripts[0]).group(1))
+        for secret in SECRETS + [key]:
+            with self.subTest(secret=secret):
+                self.assertNotIn(secret, text)
 
     def test_calls_nothing_undeclared(self):
         self.assertEqual([e for e in self.record if "unexpected" in e], [])

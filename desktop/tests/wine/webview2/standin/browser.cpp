@@ -40,7 +40,10 @@ class WebView final : public Object<ICoreWebView2> {
     settings_->AddRef();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR*) override { UNEXPECTED(ICoreWebView2, get_Source); }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+    *uri = task_copy(page_->uri);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     record({{"call", "Navigate"}, {"uri", utf8(uri)}});
     navigate(page_, utf8(uri));
@@ -75,8 +78,9 @@ class WebView final : public Object<ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventRegistrationToken) override {
     UNEXPECTED(ICoreWebView2, remove_HistoryChanged);
   }
-  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown*, EventRegistrationToken*) override {
-    UNEXPECTED(ICoreWebView2, add_NavigationCompleted);
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown* handler,
+                                                    EventRegistrationToken* token) override {
+    return subscribe("NavigationCompleted", page_->navigation_completed, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken) override {
     UNEXPECTED(ICoreWebView2, remove_NavigationCompleted);
@@ -107,8 +111,9 @@ class WebView final : public Object<ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken) override {
     UNEXPECTED(ICoreWebView2, remove_PermissionRequested);
   }
-  HRESULT STDMETHODCALLTYPE add_ProcessFailed(IUnknown*, EventRegistrationToken*) override {
-    UNEXPECTED(ICoreWebView2, add_ProcessFailed);
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(IUnknown* handler,
+                                              EventRegistrationToken* token) override {
+    return subscribe("ProcessFailed", page_->process_failed, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken) override {
     UNEXPECTED(ICoreWebView2, remove_ProcessFailed);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "object.hpp"
+#include "page_events.hpp"
 #include "record.hpp"
 #include "response.hpp"
 #include "scheduler.hpp"
@@ -363,7 +364,7 @@ void play_event(Page& page, const nlohmann::json& event) {
   } else if (kind == "close" && page.close_requested) {
     page.close_requested->Invoke(page.webview, nullptr);
     record({{"event", "close_requested"}, {"name", name}});
-  } else {
+  } else if (!play_page_event(page, kind, event)) {
     record({{"event", "no_handler"}, {"name", name}});
   }
 }
@@ -398,6 +399,7 @@ bool script_played() {
 void navigate(std::shared_ptr<Page> page, std::string uri) {
   later([page, uri] {
     if (!start_navigation(*page, uri, "Navigate")) return;
+    page->uri = uri;
     play_from(page, std::make_shared<const nlohmann::json>(load_script()), 0);
   });
 }

@@ -21,6 +21,9 @@ struct Page {
   ComPtr<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested;
   ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> close_requested;
   ComPtr<ICoreWebView2WebResourceRequestedEventHandler> resource_requested;
+  ComPtr<IUnknown> navigation_completed;
+  ComPtr<IUnknown> process_failed;
+  std::string uri;  // the address of the last navigation, the web view's Source
   std::vector<std::string> filters;
   std::vector<std::string> scripts;
   bool closed = false;

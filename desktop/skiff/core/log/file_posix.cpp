@@ -1,0 +1,98 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "skiff/core/log/file.hpp"
+
+namespace skiff::log {
+
+namespace {
+
+std::string os_error(const std::string& what, const std::filesystem::path& path, int error) {
+  return what + " " + display_path(path) + ": " + std::strerror(error) + " (os error " +
+         std::to_string(error) + ")";
+}
+
+// The log file's descriptor as the fatal path sees it: it stays the same number when the file
+// is rotated (dup2 puts the new file under it), so a signal handler never meets a closed one.
+std::atomic<int> fatal_descriptor{-1};
+
+}  // namespace
+
+std::string display_path(const std::filesystem::path& path) {
+  return path.string();
+}
+
+AppendFile::~AppendFile() {
+  if (handle_ >= 0) ::close(int(handle_));
+}
+
+std::optional<std::string> AppendFile::open(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return os_error("cannot open", path, errno);
+  if (handle_ < 0) {
+    handle_ = fd;
+    return std::nullopt;
+  }
+  int rc = ::dup2(fd, int(handle_));
+  int error = errno;
+  ::close(fd);
+  if (rc < 0) return os_error("cannot reopen", path, error);
+  return std::nullopt;
+}
+
+bool AppendFile::is_open() const {
+  return handle_ >= 0;
+}
+
+bool AppendFile::is_file_at(const std::filesystem::path& path) const {
+  struct stat open_file {
+  }, named{};
+  if (::fstat(int(handle_), &open_file) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+std::uint64_t AppendFile::size() const {
+  struct stat info {};
+  return ::fstat(int(handle_), &info) == 0 ? std::uint64_t(info.st_size) : 0;
+}
+
+bool AppendFile::append(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(int(handle_), bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(std::size_t(written));
+  }
+  return true;
+}
+
+std::optional<std::string> create_folders(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return "cannot create " + display_path(folder) + ": " + error.message();
+  return std::nullopt;
+}
+
+void set_fatal_target(const AppendFile& file, const std::filesystem::path&) {
+  fatal_descriptor.store(int(file.native_handle()));
+}
+
+void append_fatal(const char* bytes, std::size_t size) noexcept {
+  int fd = fatal_descriptor.load();
+  if (fd < 0) return;
+  while (size > 0) {
+    ssize_t written = ::write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    size -= std::size_t(written);
+  }
+  ::fdatasync(fd);
+}
+
+}  // namespace skiff::log

@@ -1,0 +1,42 @@
+#include "skiff/core/log/rotating_file.hpp"
+
+namespace skiff::log {
+
+RotatingFile::RotatingFile(std::filesystem::path folder, std::string name, RotationLimits limits)
+    : folder_(std::move(folder)), name_(std::move(name)), limits_(limits) {}
+
+std::optional<std::string> RotatingFile::open() {
+  if (auto error = create_folders(folder_)) return error;
+  return file_.open(generation(0));
+}
+
+std::filesystem::path RotatingFile::generation(int number) const {
+  if (number == 0) return folder_ / (name_ + ".log");
+  return folder_ / (name_ + "." + std::to_string(number) + ".log");
+}
+
+bool RotatingFile::write(std::string_view line) {
+  if (!file_.is_open()) return false;
+  if (file_.size() > 0 && file_.size() + line.size() > limits_.file_cap) {
+    // Full: unless another copy of the program has rotated it away already (then the current
+    // file has room), this copy rotates.
+    follow_rotation();
+    if (file_.size() > 0 && file_.size() + line.size() > limits_.file_cap) rotate();
+  }
+  return file_.append(line);
+}
+
+void RotatingFile::follow_rotation() {
+  if (file_.is_open() && !file_.is_file_at(generation(0))) file_.open(generation(0));
+}
+
+void RotatingFile::rotate() {
+  std::error_code ignored;
+  std::filesystem::remove(generation(limits_.files_kept - 1), ignored);
+  for (int number = limits_.files_kept - 2; number >= 0; --number) {
+    std::filesystem::rename(generation(number), generation(number + 1), ignored);
+  }
+  file_.open(generation(0));
+}
+
+}  // namespace skiff::log
