@@ -309,7 +309,8 @@ class PerUserInstall(InstallerSession):
         self.assertFalse(os.path.exists(self.install_dir))
         self.assertFalse(os.path.exists(self.start_menu_shortcut))
         self.assertIsNone(self.entry())
-        self.assertEqual(os.listdir(self.profile), ["Cookies"])
+        # The user's data stays: the web view's, and the client's diagnostics log if it ran.
+        self.assertEqual(sorted(set(os.listdir(self.profile)) - {"logs"}), ["Cookies"])
 
         self.assertEqual(self.install(self.installer), EXIT_RUNTIME_MISSING)
         self.assertEqual(self.uninstall_quietly("/PURGE"), 0)
