@@ -297,7 +297,7 @@ TEST_F(WebviewHostTest, SubscribesAndFiltersBeforeTheNavigation) {
   std::size_t navigate = find(record_, call("Navigate"));
   for (const char* subscription :
        {"add_NewWindowRequested", "add_WindowCloseRequested", "add_NavigationStarting",
-        "add_WebMessageReceived", "add_WebResourceRequested"}) {
+        "add_ContentLoading", "add_WebMessageReceived", "add_WebResourceRequested"}) {
     EXPECT_LT(find(record_, call(subscription)), navigate) << subscription;
   }
   json filters = json::array();

@@ -335,6 +335,7 @@ void navigate(std::shared_ptr<Page> page, std::string uri) {
       page->navigation_starting->Invoke(page->webview, args.get());
     }
     record({{"event", "navigation_starting"}, {"uri", uri}});
+    if (page->content_loading) page->content_loading->Invoke(page->webview, nullptr);
     nlohmann::json events = load_script();
     for (const auto& event : events) {
       later([page, event] { play_event(*page, event); });

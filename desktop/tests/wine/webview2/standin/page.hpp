@@ -17,6 +17,7 @@ using namespace skiff::win32::webview2;
 struct Page {
   ICoreWebView2* webview = nullptr;  // the sender of every event (owns this page)
   ComPtr<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
+  ComPtr<ICoreWebView2ContentLoadingEventHandler> content_loading;
   ComPtr<ICoreWebView2WebMessageReceivedEventHandler> message_received;
   ComPtr<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested;
   ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> close_requested;
@@ -26,7 +27,8 @@ struct Page {
   bool closed = false;
 };
 
-// Navigates: NavigationStarting, then each event of the script, one per dispatched message.
+// Navigates: NavigationStarting, ContentLoading (the new document), then each event of the
+// script, one per dispatched message.
 void navigate(std::shared_ptr<Page> page, std::string uri);
 
 // The events the page plays: the one set by the test, else the file named by
