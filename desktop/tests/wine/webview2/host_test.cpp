@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,12 +71,25 @@ class EchoApplication final : public Application {
     }
   }
 
+  // "listen" registers a close-requested listener as the event plug-in would; "may close?"
+  // asks the runtime whether the window may close now. Other messages are echoed.
   void handle_channel_message(std::string_view message, const Url& document_url,
                               const WebviewLabel&,
                               std::function<void(std::string)> evaluate) override {
+    if (message == "listen") {
+      runtime->listeners().add("skiff://close-requested", "main", "d1", 1);
+      return;
+    }
+    if (message == "may close?") {
+      may_close = runtime->close_requested("main");
+      return;
+    }
     evaluate("reply(" + json(std::string(message)).dump() + ", " +
              json(document_url.serialize()).dump() + ")");
   }
+
+  Runtime* runtime = nullptr;
+  std::optional<bool> may_close;
 
   // Answers held back by the endpoint, given now.
   void answer_later_requests() {
@@ -107,6 +121,10 @@ const json kPageEvents = json::parse(R"([
    "message": "{\"cmd\":\"x\"}"},
   {"name": "object message", "kind": "message", "source": "https://erp.corvanta.com/",
    "message": {"not": "a string"}},
+  {"name": "listen", "kind": "message", "source": "http://skiff.localhost/", "message": "listen"},
+  {"name": "next document", "kind": "content_loading"},
+  {"name": "may close", "kind": "message", "source": "https://erp.corvanta.com/",
+   "message": "may close?"},
   {"name": "popup", "kind": "new_window", "uri": "https://example.com/"},
   {"name": "close", "kind": "close"}
 ])");
@@ -190,6 +208,7 @@ class WebviewHostTest : public testing::Test {
 
     application_ = new EchoApplication;
     runtime_ = new Runtime(kInvokeKey, "", plugins_, *application_);
+    application_->runtime = runtime_;
     parent_ = make_parent(800, 600);
     spec_.label = "main";
     spec_.url = *Url::parse("https://erp.corvanta.com/");
@@ -378,6 +397,11 @@ TEST_F(WebviewHostTest, HandsMessagesToTheChannelWithTheSendersAddress) {
   EXPECT_EQ(replies, (std::vector<std::string>{
                          R"(reply("{\"cmd\":\"x\"}", "https://erp.corvanta.com/page?q=1"))",
                          R"(reply("{\"not\":\"a string\"}", "https://erp.corvanta.com/"))"}));
+}
+
+TEST_F(WebviewHostTest, ANewDocumentEndsTheListenersOfTheOneBefore) {
+  ASSERT_LT(find(record_, event("content_loading", "next document")), record_.size());
+  EXPECT_EQ(application_->may_close, true);
 }
 
 TEST_F(WebviewHostTest, OpensNoNewWindow) {

@@ -310,6 +310,9 @@ void play_event(Page& page, const nlohmann::json& event) {
     page.new_window_requested->Invoke(page.webview, args);
     record({{"event", "new_window"}, {"name", name}, {"handled", args->handled()}});
     args->Release();
+  } else if (kind == "content_loading" && page.content_loading) {
+    page.content_loading->Invoke(page.webview, nullptr);
+    record({{"event", "content_loading"}, {"name", name}});
   } else if (kind == "close" && page.close_requested) {
     page.close_requested->Invoke(page.webview, nullptr);
     record({{"event", "close_requested"}, {"name", name}});
