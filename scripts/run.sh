@@ -5,9 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-./scripts/setup.sh
-cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$(nproc)"
+# Only what the client needs: no test tools, no Windows toolchain, no tests compiled.
+./scripts/setup.sh --run
+cmake --preset linux -DCORVANTA_TESTS=OFF >/dev/null
+cmake --build --preset linux -j "$(nproc)" --target corvanta-erp
 program="$root/build/linux/desktop/src/corvanta-erp"
 
 if [ -n "${DISPLAY:-}" ]; then

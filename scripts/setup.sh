@@ -1,24 +1,42 @@
 #!/usr/bin/env bash
-# Installs everything the build and the tests need on a fresh Debian machine.
-# Safe to run again: apt-get skips what is there, Brotli's source is fetched once.
+# Installs what building and running the Linux client needs (--run), or everything the builds
+# and the tests need (no option: also the Windows toolchain, Wine, the fuzzing compiler and the
+# test tools). Safe to run again: apt-get skips what is there, Brotli's source is fetched once.
+# Packages come from the package sources this machine is configured with.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-packages=(
-  build-essential cmake ninja-build pkg-config git ca-certificates dpkg-dev
+mode=all
+case "${1:-}" in
+  --run) mode=run ;;
+  "") ;;
+  *) echo "usage: $0 [--run]" >&2; exit 2 ;;
+esac
+
+# Building the Linux client and running it (also under Xvfb when there is no display).
+run_packages=(
+  build-essential cmake ninja-build pkg-config ca-certificates
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev nlohmann-json3-dev libbrotli-dev
+  python3 python3-brotli
+  xvfb xauth openbox wmctrl xdotool imagemagick
+)
+# The tests, the Windows build and the fuzzing build.
+test_packages=(
+  git dpkg-dev
   clang clang-format libclang-rt-14-dev clang-16 libclang-rt-16-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
-  nlohmann-json3-dev libbrotli-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 wine
-  xvfb xauth xdotool openbox wmctrl x11-utils imagemagick
-  python3 python3-brotli dbus-x11 desktop-file-utils xdg-utils
-  nodejs
+  x11-utils dbus-x11 desktop-file-utils xdg-utils
+  nsis osslsigncode lintian openssl
+  nodejs chromium
 )
+
+packages=("${run_packages[@]}")
+[ "$mode" = run ] || packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,16 +47,36 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The Windows build links Brotli's decoder, compiled from Debian's own source package.
+[ "$mode" = run ] && exit 0
+
+# The Windows build links Brotli's decoder, compiled from Debian's own source package. Its
+# source comes from the same archive as the machine's binary packages: a deb-src entry is added
+# beside the first configured entry when there is none.
+has_source_entry() {
+  grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ || grep -qs '^deb-src' /etc/apt/sources.list
+}
+
+configured_archive() {
+  local uri
+  uri=$(grep -hs '^URIs:' /etc/apt/sources.list.d/*.sources | head -1 | awk '{print $2}' || true)
+  [ -n "$uri" ] || uri=$(grep -hs '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
+    grep -v 'security' | head -1 | sed -E 's/^deb +(\[[^]]*\] +)?//' | awk '{print $1}' || true)
+  echo "$uri"
+}
+
 brotli_dir="$root/third_party/brotli"
 if [ ! -f "$brotli_dir/c/include/brotli/decode.h" ]; then
-  src_list=/etc/apt/sources.list.d/corvanta-deb-src.sources
-  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    uris=$(grep -h '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1 | awk '{print $2}')
-    [ -n "$uris" ] || uris=http://deb.debian.org/debian
+  if ! has_source_entry; then
+    uri=$(configured_archive)
+    if [ -z "$uri" ]; then
+      echo "setup: no Debian package source is configured (neither /etc/apt/sources.list nor" \
+        "/etc/apt/sources.list.d/ names an archive), so Brotli's source package cannot be" \
+        "fetched for the Windows build. Add a deb-src entry for your archive and run again." >&2
+      exit 1
+    fi
     suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
     printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-      "$uris" "$suite" | $sudo tee "$src_list" >/dev/null
+      "$uri" "$suite" | $sudo tee /etc/apt/sources.list.d/corvanta-deb-src.sources >/dev/null
     $sudo apt-get update -qq
   fi
   work=$(mktemp -d)

@@ -18,12 +18,14 @@ for preset in e2e windows asan; do
 done
 
 status=0
+# The release packages themselves, from the builds above.
+./scripts/package.sh >/dev/null || status=1
 ctest --preset windows -j "$jobs" || status=1
 # The sanitizer build runs the native unit tests and the engine tests marked for it.
 ctest --preset asan -j "$jobs" -L 'unit|asan' || status=1
 # Every native test, and the program in the real engine under Xvfb against the local ERP test
-# server.
-ctest --preset e2e || status=1
+# server (each suite with a display and, where the machine allows, a loopback of its own).
+ctest --preset e2e -j "$jobs" || status=1
 # Every fuzz target (clang, libFuzzer, ASan + UBSan) for 20 s on its committed seeds; the long
 # run is scripts/fuzz.sh.
 ./scripts/fuzz.sh --time 20 --jobs "$jobs" --fresh || status=1

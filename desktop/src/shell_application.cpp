@@ -15,12 +15,13 @@ namespace {
 
 class ShellApplication final : public skiff::Application {
  public:
-  explicit ShellApplication(std::unique_ptr<AppContext> context) : context_(std::move(context)) {
+  ShellApplication(std::unique_ptr<AppContext> context, const skiff::PagePlatform& pages)
+      : context_(std::move(context)), pages_(pages) {
     for (const auto& record : context_->settings.windows) {
-      std::string local_origin =
-          skiff::custom_scheme_origin(skiff::names::kAssetScheme, record.use_https_scheme);
+      std::string local_origin = skiff::custom_scheme_origin(
+          skiff::names::kAssetScheme, record.use_https_scheme, pages.convention);
       windows_.push_back(to_window_spec(record, local_origin));
-      allowed_origins_.push_back(assets::allowed_origin_for(windows_.back().url));
+      allowed_origins_.push_back(assets::allowed_origin_for(windows_.back().url, pages.convention));
       local_origins_.push_back(std::move(local_origin));
     }
   }
@@ -38,7 +39,8 @@ class ShellApplication final : public skiff::Application {
   }
 
   void attach(skiff::Runtime& runtime) override {
-    bridge_ = std::make_unique<access::Bridge>(context_->access, context_->settings, runtime);
+    bridge_ =
+        std::make_unique<access::Bridge>(context_->access, context_->settings, runtime, pages_);
   }
 
   std::vector<std::string> document_start_scripts(
@@ -72,6 +74,7 @@ class ShellApplication final : public skiff::Application {
   }
 
   std::unique_ptr<AppContext> context_;
+  const skiff::PagePlatform& pages_;
   std::vector<skiff::WindowSpec> windows_;
   std::vector<std::string> local_origins_;
   std::vector<std::string> allowed_origins_;
@@ -80,8 +83,9 @@ class ShellApplication final : public skiff::Application {
 
 }  // namespace
 
-std::unique_ptr<skiff::Application> make_shell_application(std::unique_ptr<AppContext> context) {
-  return std::make_unique<ShellApplication>(std::move(context));
+std::unique_ptr<skiff::Application> make_shell_application(std::unique_ptr<AppContext> context,
+                                                           const skiff::PagePlatform& pages) {
+  return std::make_unique<ShellApplication>(std::move(context), pages);
 }
 
 }  // namespace corvanta

@@ -28,9 +28,9 @@ std::string render_bridge_script(std::string_view payload_encoder, std::string_v
   return script;
 }
 
-std::string render_bridge_script(std::string_view invoke_key) {
-  return render_bridge_script(scripts::kPayloadEncoder, kPlatformOsName,
-                              names::kChannelFetchCommand, invoke_key);
+std::string render_bridge_script(std::string_view invoke_key, const PagePlatform& pages) {
+  return render_bridge_script(scripts::kPayloadEncoder, pages.os_name, names::kChannelFetchCommand,
+                              invoke_key);
 }
 
 }  // namespace skiff

@@ -12,14 +12,26 @@ enum class SchemeConvention { windows_localhost_host, linux_custom_scheme };
 #ifdef _WIN32
 inline constexpr SchemeConvention kPlatformSchemeConvention =
     SchemeConvention::windows_localhost_host;
-inline constexpr std::string_view kPlatformOsName = "windows";
 #else
 inline constexpr SchemeConvention kPlatformSchemeConvention = SchemeConvention::linux_custom_scheme;
-inline constexpr std::string_view kPlatformOsName = "linux";
 #endif
 
 // The origin of a custom scheme, e.g. "http://skiff.localhost" or "skiff://localhost".
 std::string custom_scheme_origin(std::string_view scheme_name, bool use_https,
                                  SchemeConvention convention = kPlatformSchemeConvention);
+
+// What pages see of a platform: how they reach the custom schemes, the platform's name in the
+// page bridge, and the script that carries the message channel. Every build knows both, so
+// that the Windows page path can also be served from a Linux test server.
+struct PagePlatform {
+  SchemeConvention convention;
+  std::string_view os_name;
+  std::string_view channel_script;
+};
+
+const PagePlatform& windows_pages();
+const PagePlatform& linux_pages();
+// This build's platform.
+const PagePlatform& platform_pages();
 
 }  // namespace skiff

@@ -19,6 +19,10 @@ std::string fatal_report(std::string_view thread_name, unsigned long long thread
 // The program's operator new calls it (out_of_memory.cpp).
 [[noreturn]] void report_out_of_memory(std::size_t bytes);
 
+// Makes std::terminate (an exception that nothing catches, on any thread) end in fatal_stop,
+// with the exception's text where it has one. Process-wide; main-thread preparation calls it.
+void install_terminate_handler();
+
 // Ends the process at once through the system's fail-fast path.
 [[noreturn]] void fail_fast();
 

@@ -1,6 +1,7 @@
 #include "skiff/core/http.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace skiff {
 
@@ -11,7 +12,26 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
            return lower(x) == lower(y);
          });
 }
+constexpr std::pair<int, std::string_view> kReasonPhrases[] = {
+    {200, "OK"},
+    {204, "No Content"},
+    {301, "Moved Permanently"},
+    {302, "Found"},
+    {304, "Not Modified"},
+    {400, "Bad Request"},
+    {403, "Forbidden"},
+    {404, "Not Found"},
+    {405, "Method Not Allowed"},
+    {500, "Internal Server Error"},
+};
 }  // namespace
+
+std::string_view reason_phrase(int status) {
+  for (const auto& [code, phrase] : kReasonPhrases) {
+    if (code == status) return phrase;
+  }
+  return {};
+}
 
 std::optional<std::string_view> find_header(const Headers& headers, std::string_view name) {
   for (const auto& header : headers) {

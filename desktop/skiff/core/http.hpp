@@ -18,6 +18,9 @@ using Headers = std::vector<Header>;
 // First header of that name, compared without regard to letter case.
 std::optional<std::string_view> find_header(const Headers& headers, std::string_view name);
 
+// The standard reason phrase of a status ("OK", "Method Not Allowed"); empty for others.
+std::string_view reason_phrase(int status);
+
 struct HttpRequest {
   std::string method;
   std::string url;

@@ -14,11 +14,20 @@ Runtime::Runtime(std::string invoke_key, std::string bridge_script, PluginRegist
       plugins_(plugins),
       application_(application) {}
 
+void Runtime::set_loop(LoopProxy* loop) {
+  std::lock_guard lock(loop_mutex_);
+  loop_ = loop;
+  if (!loop_) return;
+  for (auto& task : waiting_for_loop_) loop_->post(std::move(task));
+  waiting_for_loop_.clear();
+}
+
 void Runtime::post_to_main(std::function<void()> task) {
+  std::lock_guard lock(loop_mutex_);
   if (loop_) {
     loop_->post(std::move(task));
   } else {
-    task();  // no loop yet (start-up, tests): the caller's thread is the only one
+    waiting_for_loop_.push_back(std::move(task));
   }
 }
 

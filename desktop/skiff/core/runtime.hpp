@@ -2,6 +2,7 @@
 // The shell's state while it runs: what plug-ins, the application layer and the backends share.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,10 @@ class Runtime {
   WorkerPool& workers() { return workers_; }
   EventListeners& listeners() { return listeners_; }
 
-  // Set by the backend once its loop exists.
-  void set_loop(LoopProxy* loop) { loop_ = loop; }
-  // Runs `task` on the window thread (at once while there is no loop).
+  // Set by the backend once its loop exists; tasks posted before then go to the loop now.
+  void set_loop(LoopProxy* loop);
+  // Runs `task` on the window thread, always later and never on the calling thread: before the
+  // loop exists the task waits for it. Thread-safe.
   void post_to_main(std::function<void()> task);
 
   // The document a web view shows now; a call remembers it when it arrives (window thread).
@@ -71,7 +73,9 @@ class Runtime {
   WorkerPool workers_;
   EventListeners listeners_;
   Documents documents_;
+  std::mutex loop_mutex_;
   LoopProxy* loop_ = nullptr;
+  std::vector<std::function<void()>> waiting_for_loop_;
   std::vector<WindowHandle*> windows_;
 };
 

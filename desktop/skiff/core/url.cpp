@@ -36,6 +36,12 @@ bool fail(std::string* error, std::string_view reason) {
   return false;
 }
 
+void append_port(std::string& text, std::optional<std::uint16_t> port) {
+  if (!port) return;
+  text.push_back(':');
+  text += std::to_string(*port);
+}
+
 }  // namespace
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
@@ -169,14 +175,14 @@ std::optional<Url> Url::parse(std::string_view text, std::string* error) {
 
   url.path_.reserve(rest.size() + 1);
   for (char c : rest) url.path_.push_back(special && c == '\\' ? '/' : c);
-  if (special && url.path_.empty()) url.path_ = "/";
+  if (special && url.path_.empty()) url.path_.push_back('/');
   return url;
 }
 
 std::string Url::origin() const {
   if (host_.empty()) return "null";
   std::string text = scheme_ + "://" + host_;
-  if (port_) text += ":" + std::to_string(*port_);
+  append_port(text, port_);
   return text;
 }
 
@@ -186,15 +192,15 @@ std::string Url::serialize() const {
     text += "//";
     if (!username_.empty() || !password_.empty()) {
       text += username_;
-      if (!password_.empty()) text += ":" + password_;
+      if (!password_.empty()) text.append(":").append(password_);
       text += "@";
     }
     text += host_;
-    if (port_) text += ":" + std::to_string(*port_);
+    append_port(text, port_);
   }
   text += path_;
-  if (query_) text += "?" + *query_;
-  if (fragment_) text += "#" + *fragment_;
+  if (query_) text.append("?").append(*query_);
+  if (fragment_) text.append("#").append(*fragment_);
   return text;
 }
 

@@ -1,8 +1,8 @@
 #include "skiff/gtk/file_drop.hpp"
 
-#include <nlohmann/json.hpp>
+#include <vector>
 
-#include "skiff/core/names.hpp"
+#include "skiff/core/file_drop.hpp"
 
 namespace skiff::gtk {
 
@@ -46,22 +46,20 @@ void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSele
              guint, guint time, gpointer user_data) {
   if (!from_outside(context)) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
-  nlohmann::json paths = nlohmann::json::array();
+  std::vector<std::string> paths;
   if (gchar** uris = gtk_selection_data_get_uris(data)) {
     for (gchar** uri = uris; *uri; ++uri) {
       if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-        paths.push_back(path);
+        paths.emplace_back(path);
         g_free(path);
       }
     }
     g_strfreev(uris);
   }
   gtk_drag_finish(context, TRUE, FALSE, time);
-  if (paths.empty()) return;
   auto* target = static_cast<DropTarget*>(user_data);
   int scale = gtk_widget_get_scale_factor(widget);
-  target->runtime.emit_to(target->label, std::string(names::kDragDropEvent),
-                          {{"paths", paths}, {"position", {{"x", x * scale}, {"y", y * scale}}}});
+  emit_file_drop(target->runtime, target->label, paths, x * scale, y * scale);
 }
 
 }  // namespace

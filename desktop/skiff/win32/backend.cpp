@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "skiff/core/backend.hpp"
+#include "skiff/win32/file_drop.hpp"
 #include "skiff/win32/loop.hpp"
 #include "skiff/win32/missing_runtime_dialog.hpp"
 #include "skiff/win32/setup_failure.hpp"
@@ -42,8 +43,17 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
       if (!window) win32::fail_setup(win32::kWindowCreationError);
       runtime_->add_window(window.get());
       win32::Window& opened = *windows_.emplace_back(std::move(window));
+      accept_file_drops(opened);
       open_webview(opened);
     }
+  }
+
+  void accept_file_drops(win32::Window& window) {
+    auto drops = win32::FileDrops::register_on(window, *runtime_);
+    if (auto* refusal = std::get_if<std::string>(&drops)) {
+      win32::fail_setup("failed to accept dropped files: " + *refusal);
+    }
+    window.keep_file_drops(std::move(std::get<std::unique_ptr<win32::FileDrops>>(drops)));
   }
 
   void open_webview(win32::Window& window) {
@@ -56,6 +66,9 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
     if (auto* error = std::get_if<win32::webview2::HostError>(&host)) {
       win32::fail_setup(error->text);
     }
+    // Closed while the runtime was awaited: `window` is gone (or about to be), and the loop ends
+    // the program normally once the last window is gone.
+    if (std::holds_alternative<win32::webview2::WindowClosed>(host)) return;
     window.attach_webview(std::move(std::get<std::unique_ptr<win32::webview2::WebviewHost>>(host)));
   }
 

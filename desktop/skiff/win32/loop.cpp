@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <objbase.h>
+#include <ole2.h>
 
 #include "skiff/core/fatal.hpp"
 #include "skiff/core/windows/os_error.hpp"
@@ -19,9 +19,10 @@ std::variant<std::unique_ptr<EventLoop>, std::string> EventLoop::create() {
   if (GetCurrentThreadId() != main_thread_id)
     return std::string("the event loop must be created on the main thread");
   make_process_dpi_aware();
-  // The web view runtime and the shell's dialogs need a single-threaded COM apartment here.
-  if (HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(result))
-    return "failed to initialise COM: " + os_error_text(static_cast<unsigned long>(result));
+  // The web view runtime and the shell's dialogs need a single-threaded COM apartment here,
+  // the windows' drop targets OLE on it.
+  if (HRESULT result = OleInitialize(nullptr); FAILED(result))
+    return "failed to initialise OLE: " + os_error_text(static_cast<unsigned long>(result));
   auto messages = MessageWindow::create();
   if (!messages) return "failed to create the event loop's message window: " + last_os_error_text();
   return std::unique_ptr<EventLoop>(new EventLoop(std::move(messages)));

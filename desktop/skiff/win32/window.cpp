@@ -72,6 +72,7 @@ std::unique_ptr<Window> Window::create(const WindowSpec& window_spec, const Icon
 }
 
 Window::~Window() {
+  file_drops_.reset();
   webview_.reset();
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -179,6 +180,7 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_DESTROY:
       events_.destroyed(*this);
+      file_drops_.reset();
       webview_.reset();
       return 0;
     case WM_NCDESTROY: {

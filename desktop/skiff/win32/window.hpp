@@ -6,6 +6,7 @@
 #include <string>
 
 #include "skiff/core/window.hpp"
+#include "skiff/win32/file_drop.hpp"
 #include "skiff/win32/webview2/host.hpp"
 
 namespace skiff::win32 {
@@ -38,6 +39,8 @@ class Window final : public WindowHandle {
   const WindowSpec& window_spec() const { return spec_; }
   // Gives the window its web view, which then follows the client area's size.
   void attach_webview(std::unique_ptr<webview2::WebviewHost> webview);
+  // Keeps the window's drop target registered until the window is destroyed.
+  void keep_file_drops(std::unique_ptr<FileDrops> drops) { file_drops_ = std::move(drops); }
 
   const std::string& label() const override { return spec_.label; }
   std::string title() const override;
@@ -81,6 +84,7 @@ class Window final : public WindowHandle {
   unsigned dpi_ = 96;
   Theme theme_ = Theme::light;
   std::unique_ptr<webview2::WebviewHost> webview_;
+  std::unique_ptr<FileDrops> file_drops_;
 };
 
 }  // namespace skiff::win32

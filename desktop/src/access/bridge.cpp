@@ -1,5 +1,6 @@
 #include "access/bridge.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -10,25 +11,32 @@
 #include "skiff/core/custom_scheme.hpp"
 #include "skiff/core/fatal.hpp"
 #include "skiff/core/names.hpp"
-#include "skiff/core/scripts/scripts.hpp"
 
 namespace corvanta::access {
 
-OriginRules origin_rules(const AppSettings& settings) {
+OriginRules origin_rules(const AppSettings& settings, skiff::SchemeConvention convention) {
   OriginRules rules;
+  rules.convention = convention;
   rules.asset_scheme = std::string(skiff::names::kAssetScheme);
   rules.custom_schemes = {std::string(skiff::names::kAssetScheme),
                           std::string(skiff::names::kIpcScheme)};
   if (const auto* url = std::get_if<skiff::Url>(&settings.build.frontend_dist))
     rules.frontend_url = *url;
+  // Windows that disagree get http: the pages of the https ones are then refused, never admitted
+  // from an address their web view does not serve.
+  rules.use_https_scheme = !settings.windows.empty() &&
+                           std::all_of(settings.windows.begin(), settings.windows.end(),
+                                       [](const auto& window) { return window.use_https_scheme; });
   return rules;
 }
 
-Bridge::Bridge(const AccessTable& table, const AppSettings& settings, skiff::Runtime& runtime)
+Bridge::Bridge(const AccessTable& table, const AppSettings& settings, skiff::Runtime& runtime,
+               const skiff::PagePlatform& pages)
     : runtime_(runtime),
+      pages_(pages),
       freeze_prototype_(settings.security.freeze_prototype),
-      admission_(table, runtime.plugins(), runtime.invoke_key(), origin_rules(settings), {},
-                 std::cerr) {
+      admission_(table, runtime.plugins(), runtime.invoke_key(),
+                 origin_rules(settings, pages.convention), {}, std::cerr) {
   // Calls go straight into the bridge; the shell has no sandboxed isolation frame to route
   // them through, so it refuses to start with settings that ask for one.
   if (std::holds_alternative<IsolationPattern>(settings.security.pattern))
@@ -44,8 +52,8 @@ std::vector<std::string> Bridge::document_start_scripts(const skiff::WebviewLabe
   }
   return access::document_start_scripts(
       runtime_.bridge_script(),
-      shell_scripts(webview, {skiff::kPlatformOsName, use_https, freeze_prototype_}),
-      runtime_.plugins().all(), skiff::scripts::kChannelScript);
+      shell_scripts(webview, {pages_.os_name, use_https, freeze_prototype_}),
+      runtime_.plugins().all(), pages_.channel_script);
 }
 
 void Bridge::handle_endpoint_request(skiff::HttpRequest request, const skiff::WebviewLabel& webview,

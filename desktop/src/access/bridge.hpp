@@ -9,6 +9,7 @@
 #include "access/access_table.hpp"
 #include "access/admission.hpp"
 #include "settings/app_settings.hpp"
+#include "skiff/core/custom_scheme.hpp"
 #include "skiff/core/http.hpp"
 #include "skiff/core/ipc.hpp"
 #include "skiff/core/runtime.hpp"
@@ -17,7 +18,9 @@ namespace corvanta::access {
 
 class Bridge {
  public:
-  Bridge(const AccessTable& table, const AppSettings& settings, skiff::Runtime& runtime);
+  // `pages`: the platform whose page path the web view uses (this build's in the program).
+  Bridge(const AccessTable& table, const AppSettings& settings, skiff::Runtime& runtime,
+         const skiff::PagePlatform& pages = skiff::platform_pages());
 
   // The page bridge script, the shell's own scripts, each plug-in's page script, and the
   // message-channel script.
@@ -41,12 +44,15 @@ class Bridge {
   };
 
   skiff::Runtime& runtime_;
+  const skiff::PagePlatform& pages_;
   bool freeze_prototype_;
   std::vector<WindowScheme> windows_;
   AdmissionCheck admission_;
 };
 
-// The origin rules of the application: the shell's custom schemes and its frontend address.
-OriginRules origin_rules(const AppSettings& settings);
+// The origin rules of the application: the shell's custom schemes, the scheme the web views serve
+// them with, and its frontend address.
+OriginRules origin_rules(const AppSettings& settings,
+                         skiff::SchemeConvention convention = skiff::kPlatformSchemeConvention);
 
 }  // namespace corvanta::access

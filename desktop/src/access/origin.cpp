@@ -20,23 +20,23 @@ bool same_scheme_host_port(const skiff::Url& a, const skiff::Url& b) {
          a.port_or_default() == b.port_or_default();
 }
 
-// Windows: the runtime serves custom schemes as http(s)://NAME.localhost.
-OriginKind classify_windows(const skiff::Url& url, const OriginRules& rules) {
-  const std::string local_scheme = url.scheme() == "https" ? "https" : "http";
-  const std::string local_host = rules.asset_scheme + std::string(kLocalhostSuffix);
-  if (url.scheme() == local_scheme && url.host() == local_host) return OriginKind::local;
+// Windows: the runtime serves custom schemes as http(s)://NAME.localhost, on the default port.
+bool is_served_custom_scheme(const skiff::Url& url, const OriginRules& rules) {
+  const std::string_view served_scheme = rules.use_https_scheme ? "https" : "http";
+  const std::string& host = url.host();
+  if (url.scheme() != served_scheme || url.port() || !host.ends_with(kLocalhostSuffix)) {
+    return false;
+  }
+  const std::string_view name =
+      std::string_view(host).substr(0, host.size() - kLocalhostSuffix.size());
+  return name == rules.asset_scheme || is_custom_scheme(rules, name);
+}
 
+OriginKind classify_windows(const skiff::Url& url, const OriginRules& rules) {
+  if (is_served_custom_scheme(url, rules)) return OriginKind::local;
   // Without a frontend address the base is the local origin itself, covered above.
   if (rules.frontend_url && same_scheme_host_port(url, *rules.frontend_url))
     return OriginKind::local;
-
-  const std::string& host = url.host();
-  if (url.scheme() == local_scheme && host.size() > kLocalhostSuffix.size() &&
-      host.ends_with(kLocalhostSuffix) &&
-      is_custom_scheme(rules,
-                       std::string_view(host).substr(0, host.size() - kLocalhostSuffix.size()))) {
-    return OriginKind::local;
-  }
   return OriginKind::remote;
 }
 

@@ -17,7 +17,7 @@ skiff::Reply outcome(const std::optional<std::string>& failure) {
 // Decodes "url" or "path" and "with", decodes the scope, applies `admit`, then opens.
 template <class Admit>
 skiff::Reply open_checked(const skiff::Invocation& invocation, std::string_view target_argument,
-                          Admit admit) {
+                          Admit admit, const OpenOperation& open) {
   auto target = skiff::decode_arg<std::string>(invocation, target_argument);
   if (!target) return skiff::Reply::failure(target.error);
   auto with = skiff::decode_optional_arg<std::string>(invocation, "with");
@@ -31,7 +31,7 @@ skiff::Reply open_checked(const skiff::Invocation& invocation, std::string_view 
       admit(std::get<Scope>(scope), std::move(*target), std::move(*with));
   if (auto* refusal = std::get_if<std::string>(&admitted)) return skiff::Reply::failure(*refusal);
   const auto& request = std::get<OpenRequest>(admitted);
-  return outcome(open_target(request.target, request.program));
+  return outcome(open(request.target, request.program));
 }
 
 }  // namespace
@@ -40,16 +40,23 @@ bool is_command(std::string_view command) {
   return command == kOpenUrl || command == kOpenPath || command == kRevealItemInDir;
 }
 
-skiff::Reply run_command(const skiff::Invocation& invocation, const OpenerState& state) {
+skiff::Reply run_command(const skiff::Invocation& invocation, const OpenerState& state,
+                         const OpenOperation& open) {
   if (invocation.command == kOpenUrl) {
-    return open_checked(invocation, "url", [](const Scope& scope, auto url, auto with) {
-      return admit_url(scope, std::move(url), std::move(with));
-    });
+    return open_checked(
+        invocation, "url",
+        [](const Scope& scope, auto url, auto with) {
+          return admit_url(scope, std::move(url), std::move(with));
+        },
+        open);
   }
   if (invocation.command == kOpenPath) {
-    return open_checked(invocation, "path", [&state](const Scope& scope, auto path, auto with) {
-      return admit_path(scope, std::move(path), std::move(with), state);
-    });
+    return open_checked(
+        invocation, "path",
+        [&state](const Scope& scope, auto path, auto with) {
+          return admit_path(scope, std::move(path), std::move(with), state);
+        },
+        open);
   }
   if (invocation.command != kRevealItemInDir)
     return skiff::Reply::failure("Command " + invocation.command + " not found");

@@ -1,5 +1,6 @@
 #pragma once
 // Opening a target, a URL or a path, with the system's default handler or with a program.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,5 +11,10 @@ namespace corvanta::opener {
 // shell in between. Nothing on success, else the failure text.
 std::optional<std::string> open_target(const std::string& target,
                                        const std::optional<std::string>& program);
+
+// The opening operation the opener's commands use once a call is admitted: open_target in the
+// program; a test server records instead.
+using OpenOperation = std::function<std::optional<std::string>(
+    const std::string& target, const std::optional<std::string>& program)>;
 
 }  // namespace corvanta::opener

@@ -16,9 +16,10 @@ inline constexpr std::string_view kEmptyPathText = "cannot make an empty path ab
 inline constexpr std::string_view kNulText = "strings passed to WinAPI cannot contain NULs";
 
 // The absolute form in which the file manager is given a path. An empty path and a path
-// holding a NUL fail; a relative path resolves against the current directory. On Windows a
-// verbatim path ("\\?\...") stays as it is, shortened to its ordinary form where that names
-// the same file.
+// holding a NUL fail; a relative path resolves against the current directory; "." and ".."
+// are resolved by the text alone, so that "/tmp/.." is the root. On Windows a verbatim path
+// ("\\?\...") stays as it is, where the system takes "." and ".." as names, shortened to its
+// ordinary form where that names the same file.
 std::variant<std::string, Failure> absolute_path(std::string_view path);
 
 // Whether the path names anything (a symbolic link counts, wherever it points).

@@ -15,6 +15,8 @@ namespace {
 
 class OpenerPlugin final : public skiff::Plugin {
  public:
+  explicit OpenerPlugin(OpenOperation open) : open_(std::move(open)) {}
+
   std::string_view name() const override { return "opener"; }
   std::string_view page_script() const override { return scripts::kClickScript; }
 
@@ -32,21 +34,28 @@ class OpenerPlugin final : public skiff::Plugin {
       return true;
     }
     // Opening may wait on the system (COM, D-Bus, process start): never on the window thread.
-    runtime_->workers().submit([invocation = std::move(invocation), state = state_] {
-      invocation.reply(run_command(invocation, *state));
-    });
+    // A command that throws answers its call with the exception's text.
+    skiff::ReplySink reply = invocation.reply;
+    runtime_->workers().submit(
+        [invocation = std::move(invocation), state = state_, open = open_] {
+          invocation.reply(run_command(invocation, *state, open));
+        },
+        [reply = std::move(reply)](std::string text) {
+          reply(skiff::Reply::failure(std::move(text)));
+        });
     return true;
   }
 
  private:
+  OpenOperation open_;
   skiff::Runtime* runtime_ = nullptr;
   std::shared_ptr<const OpenerState> state_;
 };
 
 }  // namespace
 
-std::shared_ptr<skiff::Plugin> make_plugin() {
-  return std::make_shared<OpenerPlugin>();
+std::shared_ptr<skiff::Plugin> make_plugin(OpenOperation open) {
+  return std::make_shared<OpenerPlugin>(std::move(open));
 }
 
 }  // namespace corvanta::opener

@@ -152,7 +152,7 @@ TEST_F(BridgeTest, DocumentStartScriptsComeInTheirOrder) {
   EXPECT_EQ(scripts[0], runtime_.bridge_script());
   EXPECT_NE(scripts[1].find("__SKIFF_INTERNALS__"), std::string::npos);
   EXPECT_EQ(scripts[2], "(function () { window.scripted = 1; })();");
-  EXPECT_EQ(scripts[3], skiff::scripts::kChannelScript);
+  EXPECT_EQ(scripts[3], skiff::platform_pages().channel_script);
   for (const auto& script : scripts) {
     EXPECT_EQ(script.find("Object.freeze(Object.prototype)"), std::string::npos);
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "access/bridge.hpp"
+
 namespace corvanta::access {
 namespace {
 
@@ -35,11 +37,23 @@ TEST(OriginWindows, LocalOnlyForTheShellsOwnLocalhostHosts) {
                     {
                         {"http://skiff.localhost", local},
                         {"http://skiff.localhost/index.html", local},
-                        {"https://skiff.localhost", local},      // the https form of the address
-                        {"http://skiff.localhost:8080", local},  // the port is not compared
-                        {"HTTP://SKIFF.LOCALHOST", local},       // special-scheme hosts are domains
-                        {"http://ipc.localhost", local},         // another registered scheme
-                        {"https://ipc.localhost", local},
+                        {"HTTP://SKIFF.LOCALHOST", local},  // special-scheme hosts are domains
+                        {"http://ipc.localhost", local},    // another registered scheme
+                        // The default port written out is the same address: the parser, like
+                        // the engine, drops it.
+                        {"http://skiff.localhost:80", local},
+                        {"http://ipc.localhost:80", local},
+                        // Any other port or scheme is a loopback server of whoever runs one.
+                        {"http://skiff.localhost:8080", remote},
+                        {"http://skiff.localhost:443", remote},
+                        {"http://skiff.localhost:1", remote},
+                        {"http://ipc.localhost:8080", remote},
+                        {"http://ipc.localhost:65535", remote},
+                        {"https://skiff.localhost", remote},
+                        {"https://skiff.localhost:443", remote},
+                        {"https://skiff.localhost:80", remote},
+                        {"https://ipc.localhost", remote},
+                        {"https://ipc.localhost:443", remote},
                         // The ERP service and other remote pages.
                         {"https://erp.corvanta.com", remote},
                         {"https://erp.corvanta.com/skiff.localhost", remote},
@@ -70,6 +84,44 @@ TEST(OriginWindows, LocalOnlyForTheShellsOwnLocalhostHosts) {
                         {"blob:http://skiff.localhost/3f1c", remote},
                         {"about:blank", remote},
                     });
+}
+
+TEST(OriginWindows, WithHttpsOnlyTheHttpsAddressesAreLocal) {
+  OriginRules r = rules(skiff::SchemeConvention::windows_localhost_host);
+  r.use_https_scheme = true;
+  expect_classified(r, {
+                           {"https://skiff.localhost", local},
+                           {"https://skiff.localhost:443", local},  // the default port
+                           {"https://ipc.localhost", local},
+                           {"https://skiff.localhost:8443", remote},
+                           {"https://ipc.localhost:8443", remote},
+                           {"http://skiff.localhost", remote},
+                           {"http://skiff.localhost:80", remote},
+                           {"http://ipc.localhost", remote},
+                       });
+}
+
+TEST(OriginWindows, TheApplicationsRulesTakeHttpsOnlyWhenEveryWindowServesIt) {
+  struct Case {
+    std::vector<bool> windows_use_https;
+    bool expected;
+  };
+  const Case cases[] = {
+      {{false}, false},
+      {{true}, true},
+      {{true, true}, true},
+      // Windows that disagree: the https ones' pages are refused, nobody's wrongly admitted.
+      {{true, false}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    AppSettings settings;
+    for (bool https : c.windows_use_https) {
+      settings.windows.emplace_back();
+      settings.windows.back().use_https_scheme = https;
+    }
+    EXPECT_EQ(origin_rules(settings).use_https_scheme, c.expected);
+  }
 }
 
 TEST(OriginLinux, LocalOnlyForTheShellsOwnSchemesOnLocalhost) {

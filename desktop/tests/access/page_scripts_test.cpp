@@ -50,11 +50,9 @@ TEST(PageScripts, ScriptsUseTheShellsNames) {
                                 skiff::names::kEventHelperGlobal})
     EXPECT_NE(internals.find("'" + std::string(name) + "'"), std::string::npos) << name;
   EXPECT_NE(internals.find("__SKIFF_EVENT_HELPER__"), std::string::npos);
-#ifndef _WIN32
-  EXPECT_NE(std::string(skiff::scripts::kChannelScript)
+  EXPECT_NE(std::string(skiff::scripts::kLinuxChannelScript)
                 .find("messageHandlers." + std::string(skiff::names::kScriptMessageHandler) + "."),
             std::string::npos);
-#endif
 }
 
 }  // namespace

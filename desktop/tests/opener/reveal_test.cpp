@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "temp_folder.hpp"
@@ -81,6 +82,60 @@ TEST(OpenerReveal, RelativePathsResolveAgainstTheCurrentFolder) {
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0].folder, (temp.path() / "sub").string());
   EXPECT_EQ(groups[0].items, std::vector<std::string>{file});
+}
+
+// "." and ".." are steps of the text, taken before the root and parent rules: a path that
+// climbs to the root is refused as the root is, and an item is grouped under the folder it
+// names after the steps. A ".." after a missing folder is a step too.
+TEST(OpenerReveal, DotAndDotDotAreResolvedBeforeTheRootAndParentRules) {
+  TempFolder temp;
+  const std::filesystem::path base = temp.path();
+  const std::string a = temp.file("a.txt");
+  const std::string b = temp.file("b.txt");
+  const std::string docs = temp.folder("docs");
+  const std::string root = file_system_root(temp);
+  const std::filesystem::path top = base.root_path() / *base.relative_path().begin();
+  auto text = [](const std::filesystem::path& path) { return path.string(); };
+
+  struct DotsCase {
+    std::vector<std::string> paths;
+    std::vector<RevealGroup> groups;  // sorted by folder
+    std::string failure;              // instead of groups
+  };
+  const DotsCase cases[] = {
+      {{text(base / "docs" / ".." / "a.txt")}, {{text(base), {a}}}},
+      {{text(base / "." / "a.txt"), text(base / "docs" / ".." / "b.txt")}, {{text(base), {a, b}}}},
+      {{text(base / "docs" / ".")}, {{text(base), {docs}}}},
+      {{text(base / "docs" / "..")}, {{text(base.parent_path()), {text(base)}}}},
+      {{text(base / "missing" / ".." / "a.txt")}, {{text(base), {a}}}},
+      {{text(top / "..")}, {}, "Path doesn't have a parent: " + root},
+      {{text(std::filesystem::path(root) / "..")}, {}, "Path doesn't have a parent: " + root},
+      {{a, text(top / "." / ".." / ".")}, {}, "Path doesn't have a parent: " + root},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paths.back());
+    if (!c.failure.empty()) {
+      EXPECT_EQ(failure_of(c.paths), c.failure);
+      continue;
+    }
+    auto groups = groups_of(c.paths);
+    std::sort(groups.begin(), groups.end(),
+              [](const auto& x, const auto& y) { return x.folder < y.folder; });
+    ASSERT_EQ(groups.size(), c.groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      EXPECT_EQ(groups[i].folder, c.groups[i].folder);
+      EXPECT_EQ(groups[i].items, c.groups[i].items);
+    }
+  }
+
+  // A relative path takes its steps after it is joined to the current folder.
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(docs);
+  auto groups = groups_of({text(std::filesystem::path("..") / "a.txt")});
+  std::filesystem::current_path(previous);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].folder, text(base));
+  EXPECT_EQ(groups[0].items, std::vector<std::string>{a});
 }
 
 #ifdef _WIN32

@@ -4,9 +4,11 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 ARGS = None
@@ -23,6 +25,31 @@ def run(program, *args):
         command = [ARGS.wine, *command]
     return subprocess.run(command, capture_output=True, text=True, timeout=120,
                           stdin=subprocess.DEVNULL)
+
+
+def stderr_until(pattern, program, *args):
+    """Under Wine: the probe's standard error up to the first match of `pattern` (or its end).
+    What Wine does after an unhandled overflow (its debugger) can keep the probe alive, so the
+    probe and what it started are ended once the line is there."""
+    process = subprocess.Popen([ARGS.wine, program, *args], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                               start_new_session=True)
+    end_all = lambda: os.killpg(process.pid, signal.SIGKILL)
+    watchdog = threading.Timer(120, end_all)
+    watchdog.start()
+    seen = ""
+    try:
+        for line in process.stderr:
+            seen += line
+            if re.search(pattern, seen):
+                break
+    finally:
+        watchdog.cancel()
+        if process.poll() is None:
+            end_all()
+        process.wait()
+        process.stderr.close()
+    return seen
 
 
 class FatalStop(unittest.TestCase):
@@ -46,17 +73,20 @@ class FatalStop(unittest.TestCase):
 
 class StackOverflow(unittest.TestCase):
     def test_an_overflow_is_reported_in_one_line_naming_the_thread(self):
-        for where, thread in [("main", "main"), ("worker", "deep-worker")]:
+        for where, thread in [("main", "main"), ("thread", "deep-worker"),
+                              ("worker", "skiff-worker-0")]:
             with self.subTest(thread=thread):
+                report = r"\nthread '" + thread + r"' \(\d+\) has overflowed its stack\n"
+                # Under Wine an unhandled overflow ends only the faulting thread, or starts Wine's
+                # debugger, where Windows ends the process; the status is checked where the
+                # system behaves as specified.
+                if ARGS.platform == "windows":
+                    self.assertRegex(stderr_until(report, ARGS.stack_overflow_probe, where),
+                                     report)
+                    continue
                 result = run(ARGS.stack_overflow_probe, where)
-                # Under Wine an unhandled overflow ends only the faulting thread, or on the main
-                # thread starts Wine's debugger, where Windows ends the process; the status is
-                # checked where the system behaves as specified.
-                if ARGS.platform != "windows":
-                    self.assertEqual(result.returncode, OVERFLOW_STATUS[ARGS.platform],
-                                     result.stderr)
-                self.assertRegex(result.stderr,
-                                 r"\nthread '" + thread + r"' \(\d+\) has overflowed its stack\n")
+                self.assertEqual(result.returncode, OVERFLOW_STATUS[ARGS.platform], result.stderr)
+                self.assertRegex(result.stderr, report)
 
 
 class OutOfMemory(unittest.TestCase):
@@ -64,6 +94,32 @@ class OutOfMemory(unittest.TestCase):
         result = run(ARGS.oom_probe)
         self.assertEqual(result.returncode, FATAL_STATUS[ARGS.platform], result.stderr)
         self.assertEqual(result.stderr, "memory allocation of %d bytes failed\n" % ((1 << 60) + 1))
+
+    def test_every_form_of_operator_new_ends_in_the_same_report(self):
+        # No form throws past the report or hands back null, the nothrow forms included.
+        for form in ("new", "new[]", "aligned", "aligned[]", "nothrow", "nothrow[]",
+                     "aligned-nothrow", "aligned-nothrow[]"):
+            with self.subTest(form=form):
+                result = run(ARGS.oom_probe, form)
+                self.assertEqual(result.returncode, FATAL_STATUS[ARGS.platform], result.stderr)
+                self.assertEqual(result.stderr,
+                                 "memory allocation of %d bytes failed\n" % ((1 << 60) + 2))
+                self.assertEqual(result.stdout, "")
+
+
+class UncaughtException(unittest.TestCase):
+    def test_an_exception_nothing_catches_is_the_fatal_stop_on_any_thread(self):
+        cases = [("main", "main", "uncaught exception: the probe's own failure"),
+                 ("thread", "probe-thread", "uncaught exception: the probe's own failure"),
+                 ("worker", "skiff-worker-0",
+                  "uncaught exception of a type that carries no message")]
+        for where, thread, message in cases:
+            with self.subTest(thread=thread):
+                result = run(ARGS.uncaught_exception_probe, where)
+                self.assertEqual(result.returncode, FATAL_STATUS[ARGS.platform], result.stderr)
+                self.assertRegex(result.stderr,
+                                 r"^\nthread '" + re.escape(thread) + r"' \(\d+\) stopped at "
+                                 r"[^\n]+:\d+:\d+:\n" + re.escape(message) + r"\nnote: [^\n]+\n$")
 
 
 class BundleType(unittest.TestCase):
@@ -89,7 +145,8 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser()
     for name in ("platform", "bad-address", "bad-version", "bundle-type-probe",
-                 "stack-overflow-probe", "oom-probe", "set-bundle-type", "wine"):
+                 "stack-overflow-probe", "oom-probe", "uncaught-exception-probe",
+                 "set-bundle-type", "wine"):
         parser.add_argument("--" + name, required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

@@ -5,6 +5,7 @@ virtual display with a window manager (size limits are a window manager's busine
 import argparse
 import json
 import os
+import queue
 import re
 import shutil
 import subprocess
@@ -181,6 +182,24 @@ class Launched:
             if found.returncode == 0:
                 return found.stdout.split()[0]
         raise AssertionError(f"no window {title!r}: {found.stderr}")
+
+    def dialog_or_end(self):
+        """The dialog's X window once it is there, or None when the program ends first."""
+        outcome = queue.Queue()
+
+        def wait_for_dialog():
+            try:
+                outcome.put(self.wait_for_window(DIALOG_TITLE))
+            except AssertionError:  # the display went with the program
+                outcome.put(None)
+
+        def wait_for_end():
+            self.process.wait()
+            outcome.put(None)
+
+        threading.Thread(target=wait_for_dialog, daemon=True).start()
+        threading.Thread(target=wait_for_end, daemon=True).start()
+        return outcome.get(timeout=300)
 
     def stop(self):
         """Ends the program if a failed test left it running."""
@@ -424,6 +443,36 @@ class MissingRuntime(WithSession):
         self.assertEqual(received, [DOWNLOAD_PAGE + "\n"])
         self.assertIsNotNone(self.session.probe("dialog", DIALOG_TITLE))
         self.assertEqual(launched.end_with(dialog, "alt+F4")[0], FAIL_FAST_STATUS)
+
+
+class StaleRuntimeEntry(WithSession):
+    """An uninstall can leave the runtime's registry entries behind with its files gone: that is
+    no runtime either, and the user gets the dialog, not a failure to start the runtime."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        client = "Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+        entries = ""
+        for key, location in [
+                (f"HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\{client}",
+                 "C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application"),
+                (f"HKEY_CURRENT_USER\\Software\\{client}",
+                 "C:\\users\\Public\\AppData\\Local\\Microsoft\\EdgeWebView\\Application")]:
+            entries += (f"[{key}]\n\"pv\"=\"120.0.2210.91\"\n"
+                        f"\"location\"={registry_string(location)}\n\n")
+        cls.session.import_registry(entries)
+
+    def test_shows_the_missing_runtime_dialog_and_ends_with_its_report(self):
+        launched = Launched(self.session, ARGS.program)
+        self.addCleanup(launched.stop)
+        dialog = launched.dialog_or_end()
+        if dialog is None:
+            status, stderr = launched.finish()
+            self.fail(f"ended with {status:#x} and no dialog: {stderr}")
+        status, stderr = self.end_with_enter(launched, dialog)
+        self.assertEqual(status, FAIL_FAST_STATUS)
+        self.assertRegex(stderr, fatal_report(re.escape(MISSING_RUNTIME_MESSAGE), "backend.cpp"))
 
 
 class FatalPaths(WithSession):

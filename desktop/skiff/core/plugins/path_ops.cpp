@@ -81,7 +81,7 @@ std::optional<LastComponent> last_component(PathStyle style, std::string_view pa
     if (i) parent.push_back(separator(style));
     parent.append(parts[i]);
   }
-  if (parent.empty()) parent = ".";
+  if (parent.empty()) parent.push_back('.');
   return LastComponent{parent, name};
 }
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "skiff/core/fatal.hpp"
+
 namespace skiff {
 
 namespace {
@@ -51,8 +53,41 @@ void overflow_reporter(int signal, siginfo_t* info, void*) {
   raise(signal);
 }
 
+// The signal stack on which the reporter runs when the thread's own stack is used up; one per
+// thread, given back when the thread ends.
+class AlternateStack {
+ public:
+  void install() {
+    if (memory_) return;
+    void* memory =
+        mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;
+    stack_t alt{};
+    alt.ss_sp = memory;
+    alt.ss_size = kAltStackSize;
+    if (sigaltstack(&alt, nullptr) != 0) {
+      munmap(memory, kAltStackSize);
+      return;
+    }
+    memory_ = memory;
+  }
+
+  ~AlternateStack() {
+    if (!memory_) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    munmap(memory_, kAltStackSize);
+  }
+
+ private:
+  void* memory_ = nullptr;
+};
+
+thread_local AlternateStack alternate_stack;
+
 void install_overflow_handler() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_sigaction = overflow_reporter;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
@@ -68,7 +103,9 @@ void set_current_thread_name(std::string_view name) {
   pthread_setname_np(pthread_self(), thread_name.substr(0, 15).c_str());
 }
 
-std::string current_thread_name() { return thread_name.empty() ? "<unnamed>" : thread_name; }
+std::string current_thread_name() {
+  return thread_name.empty() ? "<unnamed>" : thread_name;
+}
 
 unsigned long long current_thread_id() {
   return static_cast<unsigned long long>(syscall(SYS_gettid));
@@ -76,16 +113,12 @@ unsigned long long current_thread_id() {
 
 void prepare_thread_for_overflow_report() {
   note_stack_bounds();
-  stack_t alt{};
-  alt.ss_sp = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                   -1, 0);
-  if (alt.ss_sp == MAP_FAILED) return;
-  alt.ss_size = kAltStackSize;
-  sigaltstack(&alt, nullptr);
+  alternate_stack.install();
 }
 
 void prepare_main_thread() {
   set_current_thread_name("main");
+  install_terminate_handler();
   install_overflow_handler();
   prepare_thread_for_overflow_report();
 }

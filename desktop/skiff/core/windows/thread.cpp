@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "skiff/core/fatal.hpp"
 #include "skiff/core/windows/os_error.hpp"
 
 namespace skiff {
@@ -31,9 +32,9 @@ LONG CALLBACK overflow_reporter(EXCEPTION_POINTERS* info) {
 using SetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PCWSTR);
 
 void describe_thread(std::string_view name) {
-  static const auto set_description = reinterpret_cast<SetThreadDescriptionFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
-                                             "SetThreadDescription")));
+  static const auto set_description =
+      reinterpret_cast<SetThreadDescriptionFn>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
   if (!set_description) return;
   std::wstring wide(name.begin(), name.end());
   set_description(GetCurrentThread(), wide.c_str());
@@ -46,9 +47,13 @@ void set_current_thread_name(std::string_view name) {
   describe_thread(name);
 }
 
-std::string current_thread_name() { return thread_name.empty() ? "<unnamed>" : thread_name; }
+std::string current_thread_name() {
+  return thread_name.empty() ? "<unnamed>" : thread_name;
+}
 
-unsigned long long current_thread_id() { return GetCurrentThreadId(); }
+unsigned long long current_thread_id() {
+  return GetCurrentThreadId();
+}
 
 void prepare_thread_for_overflow_report() {
   ULONG reserve = kStackGuarantee;
@@ -56,6 +61,7 @@ void prepare_thread_for_overflow_report() {
 }
 
 void prepare_main_thread() {
+  install_terminate_handler();
   AddVectoredExceptionHandler(0, overflow_reporter);  // 0: called after all others
   prepare_thread_for_overflow_report();
   set_current_thread_name("main");

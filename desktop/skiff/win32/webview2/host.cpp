@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "skiff/core/custom_scheme.hpp"
+#include "skiff/core/intercepted_request.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/win32/webview2/browser_arguments.hpp"
 #include "skiff/win32/webview2/com.hpp"
@@ -14,7 +14,9 @@
 #include "skiff/win32/webview2/interfaces.hpp"
 #include "skiff/win32/webview2/loader.hpp"
 #include "skiff/win32/webview2/message_wait.hpp"
+#include "skiff/win32/webview2/navigation_rule.hpp"
 #include "skiff/win32/webview2/profile_folder.hpp"
+#include "skiff/win32/webview2/reply_routes.hpp"
 #include "skiff/win32/webview2/resource_exchange.hpp"
 #include "skiff/win32/webview2/text.hpp"
 #include "skiff/win32/webview2/user_language.hpp"
@@ -32,27 +34,26 @@ struct Failure {
   std::string what;
 };
 
+// Why creation ended before the first navigation.
+using Stop = std::variant<Failure, WindowClosed>;
+
+// What one of the runtime's completions reports. Shared with its handler: the runtime may call
+// the handler after the wait for it has ended (the window was closed), and it then writes here.
 template <class T>
-using Result = std::variant<T, Failure>;
+struct Completion {
+  bool finished = false;
+  HRESULT result = E_PENDING;
+  ComPtr<T> value;
+
+  void finish(HRESULT outcome, T* given) {
+    result = outcome;
+    value = ComPtr<T>::share(given);
+    finished = true;
+  }
+};
 
 Failure failed(std::string_view step, HRESULT result) {
   return {std::string(step) + ": " + hresult_text(result)};
-}
-
-// The origins of one window's custom schemes: "http://skiff.localhost" and "http://ipc.localhost".
-struct SchemeOrigins {
-  std::string local;
-  std::string endpoint;
-};
-
-SchemeOrigins scheme_origins(const WindowSpec& window_spec) {
-  return {custom_scheme_origin(names::kAssetScheme, window_spec.use_https_scheme),
-          custom_scheme_origin(names::kIpcScheme, window_spec.use_https_scheme)};
-}
-
-bool is_under(std::string_view url, std::string_view origin) {
-  return url.starts_with(origin) && (url.size() == origin.size() || url[origin.size()] == '/' ||
-                                     url[origin.size()] == '?' || url[origin.size()] == '#');
 }
 
 EnvironmentSettings environment_settings(const WindowSpec& window_spec,
@@ -70,31 +71,30 @@ class Host final : public WebviewHost {
   Host(HWND parent, const WindowSpec& window_spec, Runtime& runtime)
       : parent_(parent),
         runtime_(runtime),
+        spec_(window_spec),
         label_{window_spec.label, window_spec.label},
-        origins_(scheme_origins(window_spec)) {}
+        origins_(scheme_origins(window_spec.use_https_scheme)) {}
 
   ~Host() override {
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
     close_controller();
   }
 
-  // Everything up to and including the first navigation.
-  std::optional<Failure> start(const std::wstring& profile_folder, const WindowSpec& window_spec) {
-    if (auto failure = create_window()) return failure;
-    auto environment = create_environment(profile_folder, window_spec);
-    if (auto* failure = std::get_if<Failure>(&environment)) return *failure;
-    environment_ = std::get<ComPtr<ICoreWebView2Environment>>(environment);
-    auto controller = create_controller();
-    if (auto* failure = std::get_if<Failure>(&controller)) return *failure;
-    controller_ = std::get<ComPtr<ICoreWebView2Controller>>(controller);
+  // Everything up to and including the first navigation. The window may be closed while the
+  // runtime is awaited: creation then ends there, and nothing more is asked of the runtime.
+  std::optional<Stop> start(const std::wstring& profile_folder) {
+    if (auto failure = create_window()) return *failure;
+    if (auto stop = create_environment(profile_folder)) return stop;
+    if (auto stop = create_controller()) return stop;
     if (HRESULT result = controller_->get_CoreWebView2(webview_.put()); FAILED(result)) {
       return failed("get_CoreWebView2", result);
     }
+    replies_ = std::make_shared<ReplyRoutes>(runtime_, environment_, webview_);
     fit_controller();
-    if (auto failure = apply_settings(window_spec)) return failure;
-    if (auto failure = subscribe_events()) return failure;
-    if (auto failure = add_document_start_scripts()) return failure;
-    if (HRESULT result = webview_->Navigate(to_wide(window_spec.url.serialize()).c_str());
+    if (auto failure = apply_settings()) return *failure;
+    if (auto failure = subscribe_events()) return *failure;
+    if (auto stop = add_document_start_scripts()) return stop;
+    if (HRESULT result = webview_->Navigate(to_wide(spec_.url.serialize()).c_str());
         FAILED(result)) {
       return failed("Navigate", result);
     }
@@ -168,58 +168,58 @@ class Host final : public WebviewHost {
     return std::nullopt;
   }
 
-  Result<ComPtr<ICoreWebView2Environment>> create_environment(const std::wstring& profile_folder,
-                                                              const WindowSpec& window_spec) {
+  // Dispatches the thread's messages until `finished`. False when the window was closed first,
+  // or the loop was asked to stop, which happens only once every window is gone.
+  bool wait_for(const bool& finished) {
+    return dispatch_messages_until([&] { return finished || !IsWindow(parent_); }) &&
+           IsWindow(parent_);
+  }
+
+  std::optional<Stop> create_environment(const std::wstring& profile_folder) {
     const auto& runtime = installed_runtime();
     if (!runtime) return Failure{"no runtime"};
-    auto options = make_environment_options(environment_settings(window_spec, origins_));
-    bool finished = false;
-    HRESULT outcome = E_PENDING;
-    ComPtr<ICoreWebView2Environment> environment;
-    auto done = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-        [&](HRESULT result, ICoreWebView2Environment* created) {
-          outcome = result;
-          environment = ComPtr<ICoreWebView2Environment>::share(created);
-          finished = true;
+    auto options = make_environment_options(environment_settings(spec_, origins_));
+    auto done = std::make_shared<Completion<ICoreWebView2Environment>>();
+    auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        [done](HRESULT result, ICoreWebView2Environment* created) {
+          done->finish(result, created);
           return S_OK;
         });
     if (auto error =
-            start_environment_creation(*runtime, profile_folder, options.get(), done.get())) {
+            start_environment_creation(*runtime, profile_folder, options.get(), handler.get())) {
       return Failure{*error};
     }
-    if (!dispatch_messages_until([&] { return finished; })) return Failure{"the loop stopped"};
-    if (FAILED(outcome)) return failed("environment", outcome);
-    if (!environment) return Failure{"the runtime gave no environment"};
-    return environment;
+    if (!wait_for(done->finished)) return WindowClosed{};
+    if (FAILED(done->result)) return failed("environment", done->result);
+    if (!done->value) return Failure{"the runtime gave no environment"};
+    environment_ = done->value;
+    return std::nullopt;
   }
 
-  Result<ComPtr<ICoreWebView2Controller>> create_controller() {
-    bool finished = false;
-    HRESULT outcome = E_PENDING;
-    ComPtr<ICoreWebView2Controller> controller;
-    auto done = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-        [&](HRESULT result, ICoreWebView2Controller* created) {
-          outcome = result;
-          controller = ComPtr<ICoreWebView2Controller>::share(created);
-          finished = true;
+  std::optional<Stop> create_controller() {
+    auto done = std::make_shared<Completion<ICoreWebView2Controller>>();
+    auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+        [done](HRESULT result, ICoreWebView2Controller* created) {
+          done->finish(result, created);
           return S_OK;
         });
-    if (HRESULT result = environment_->CreateCoreWebView2Controller(window_, done.get());
+    if (HRESULT result = environment_->CreateCoreWebView2Controller(window_, handler.get());
         FAILED(result)) {
       return failed("CreateCoreWebView2Controller", result);
     }
-    if (!dispatch_messages_until([&] { return finished; })) return Failure{"the loop stopped"};
-    if (FAILED(outcome)) return failed("controller", outcome);
-    if (!controller) return Failure{"the runtime gave no controller"};
-    return controller;
+    if (!wait_for(done->finished)) return WindowClosed{};
+    if (FAILED(done->result)) return failed("controller", done->result);
+    if (!done->value) return Failure{"the runtime gave no controller"};
+    controller_ = done->value;
+    return std::nullopt;
   }
 
-  std::optional<Failure> apply_settings(const WindowSpec& window_spec) {
+  std::optional<Failure> apply_settings() {
     ComPtr<ICoreWebView2Settings> settings;
     if (HRESULT result = webview_->get_Settings(settings.put()); FAILED(result)) {
       return failed("get_Settings", result);
     }
-    const bool zoom = window_spec.zoom_hotkeys_enabled;
+    const bool zoom = spec_.zoom_hotkeys_enabled;
     struct Put {
       const char* name;
       HRESULT result;
@@ -227,9 +227,8 @@ class Host final : public WebviewHost {
     Put puts[] = {
         {"IsStatusBarEnabled", settings->put_IsStatusBarEnabled(FALSE)},
         {"AreDefaultContextMenusEnabled", settings->put_AreDefaultContextMenusEnabled(TRUE)},
-        {"AreDevToolsEnabled",
-         settings->put_AreDevToolsEnabled(window_spec.devtools.value_or(false))},
-        {"IsScriptEnabled", settings->put_IsScriptEnabled(!window_spec.javascript_disabled)},
+        {"AreDevToolsEnabled", settings->put_AreDevToolsEnabled(spec_.devtools.value_or(false))},
+        {"IsScriptEnabled", settings->put_IsScriptEnabled(!spec_.javascript_disabled)},
         {"IsZoomControlEnabled", settings->put_IsZoomControlEnabled(zoom)},
     };
     for (const Put& put : puts) {
@@ -237,9 +236,8 @@ class Host final : public WebviewHost {
     }
     // Later settings live on later interfaces; a runtime older than one of them lacks the
     // setting and keeps its own behaviour there.
-    if (auto settings3 = settings.query<ICoreWebView2Settings3>();
-        settings3 && window_spec.user_agent) {
-      settings3->put_UserAgent(to_wide(*window_spec.user_agent).c_str());
+    if (auto settings3 = settings.query<ICoreWebView2Settings3>(); settings3 && spec_.user_agent) {
+      settings3->put_UserAgent(to_wide(*spec_.user_agent).c_str());
     }
     if (auto settings5 = settings.query<ICoreWebView2Settings5>()) {
       settings5->put_IsPinchZoomEnabled(zoom);
@@ -252,7 +250,7 @@ class Host final : public WebviewHost {
     }
     // Dropped files go to the shell's own drag-and-drop handling while it is on.
     if (auto controller4 = controller_.query<ICoreWebView2Controller4>()) {
-      controller4->put_AllowExternalDrop(!window_spec.drag_drop_enabled);
+      controller4->put_AllowExternalDrop(!spec_.drag_drop_enabled);
     }
     return std::nullopt;
   }
@@ -263,7 +261,7 @@ class Host final : public WebviewHost {
         webview_->add_NewWindowRequested(
             make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
                 [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-                  // No window is ever opened for a page.
+                  // No window is ever opened for a page, whatever its address.
                   return args->put_Handled(TRUE);
                 })
                 .get(),
@@ -275,10 +273,12 @@ class Host final : public WebviewHost {
               return S_OK;
             }).get(),
             &token),
-        // No plug-in of this shell vetoes a navigation: every navigation proceeds.
         webview_->add_NavigationStarting(
             make_handler<ICoreWebView2NavigationStartingEventHandler>(
-                [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) { return S_OK; })
+                [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                  on_navigation_starting(*args);
+                  return S_OK;
+                })
                 .get(),
             &token),
         // A new document: the one before it has ended, and with it its listeners and calls.
@@ -316,28 +316,39 @@ class Host final : public WebviewHost {
     return std::nullopt;
   }
 
-  std::optional<Failure> add_document_start_scripts() {
+  std::optional<Stop> add_document_start_scripts() {
     for (const std::string& script : runtime_.application().document_start_scripts(label_)) {
-      bool finished = false;
-      HRESULT outcome = E_PENDING;
-      auto done = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-          [&](HRESULT result, LPCWSTR) {
-            outcome = result;
-            finished = true;
+      auto done = std::make_shared<Completion<IUnknown>>();
+      auto handler = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+          [done](HRESULT result, LPCWSTR) {
+            done->finish(result, nullptr);
             return S_OK;
           });
       if (HRESULT result =
-              webview_->AddScriptToExecuteOnDocumentCreated(to_wide(script).c_str(), done.get());
+              webview_->AddScriptToExecuteOnDocumentCreated(to_wide(script).c_str(), handler.get());
           FAILED(result)) {
         return failed("AddScriptToExecuteOnDocumentCreated", result);
       }
-      if (!dispatch_messages_until([&] { return finished; })) return Failure{"the loop stopped"};
-      if (FAILED(outcome)) return failed("AddScriptToExecuteOnDocumentCreated", outcome);
+      if (!wait_for(done->finished)) return WindowClosed{};
+      if (FAILED(done->result)) return failed("AddScriptToExecuteOnDocumentCreated", done->result);
     }
     return std::nullopt;
   }
 
+  // No plug-in of this shell vetoes a navigation; the shell itself refuses addresses under
+  // ".localhost" that it does not answer. The window's own address is compiled in and always
+  // allowed.
+  void on_navigation_starting(ICoreWebView2NavigationStartingEventArgs& args) {
+    CoTaskString uri;
+    if (FAILED(args.get_Uri(uri.put()))) return;
+    if (!may_navigate(to_utf8(uri.str()),
+                      {origins_.local, origins_.endpoint, spec_.url.origin()})) {
+      args.put_Cancel(TRUE);
+    }
+  }
+
   void on_web_message(ICoreWebView2WebMessageReceivedEventArgs& args) {
+    if (!replies_) return;  // the web view was closed while the event was under way
     CoTaskString source, message;
     if (FAILED(args.get_Source(source.put()))) return;
     auto document_url = Url::parse(to_utf8(source.str()));
@@ -347,36 +358,30 @@ class Host final : public WebviewHost {
         FAILED(args.get_WebMessageAsJson(message.put()))) {
       return;
     }
-    // Replies may come after the page's window.close() took the web view away: they go nowhere.
-    runtime_.application().handle_channel_message(
-        to_utf8(message.str()), *document_url, label_,
-        [webview = webview_, open = std::weak_ptr<bool>(open_)](std::string script) {
-          if (!open.expired()) webview->ExecuteScript(to_wide(script).c_str(), nullptr);
-        });
+    runtime_.application().handle_channel_message(to_utf8(message.str()), *document_url, label_,
+                                                  replies_->script_runner());
   }
 
   void on_resource_request(ICoreWebView2WebResourceRequestedEventArgs& args) {
+    if (!replies_) return;  // the web view was closed while the event was under way
     ComPtr<ICoreWebView2WebResourceRequest> request;
     if (FAILED(args.get_Request(request.put())) || !request) return;
     HttpRequest http = read_request(*request);
-    if (is_under(http.url, origins_.local)) {
+    const InterceptedTarget target = intercepted_target(http.url, origins_);
+    if (target == InterceptedTarget::local_origin) {
       HttpResponse response = runtime_.application().serve_local_origin(http, label_);
       args.put_Response(make_response(*environment_, response).get());
       return;
     }
-    if (!is_under(http.url, origins_.endpoint)) return;
+    if (target != InterceptedTarget::endpoint) return;
     // The endpoint may answer later (or never, for a wrong invoke key): the deferral keeps the
     // request open until then.
     ComPtr<ICoreWebView2Deferral> deferral;
     if (FAILED(args.GetDeferral(deferral.put())) || !deferral) return;
     runtime_.application().handle_endpoint_request(
         std::move(http), label_,
-        [environment = environment_,
-         pending = ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args),
-         deferral](HttpResponse response) {
-          pending->put_Response(make_response(*environment, response).get());
-          deferral->Complete();
-        });
+        replies_->hold(ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args),
+                       std::move(deferral)));
   }
 
   void fit_controller() {
@@ -386,28 +391,29 @@ class Host final : public WebviewHost {
     controller_->put_Bounds(bounds);
   }
 
+  // Replies that come later go nowhere; held requests are let go.
   void close_controller() {
-    open_.reset();
+    replies_.reset();
     webview_.reset();
     if (auto controller = std::exchange(controller_, nullptr)) controller->Close();
   }
 
   HWND parent_;
   Runtime& runtime_;
+  WindowSpec spec_;  // a copy: the window may be gone while the runtime is awaited
   WebviewLabel label_;
   SchemeOrigins origins_;
   HWND window_ = nullptr;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
-  // Alive while the web view is: replies that outlive it check it.
-  std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
+  // Alive while the web view is; the application's reply paths reach it only weakly.
+  std::shared_ptr<ReplyRoutes> replies_;
 };
 
 }  // namespace
 
-std::variant<std::unique_ptr<WebviewHost>, HostError> create_webview_host(
-    HWND parent, const WindowSpec& window_spec, Runtime& runtime) {
+HostOutcome create_webview_host(HWND parent, const WindowSpec& window_spec, Runtime& runtime) {
   if (!installed_runtime()) return HostError{std::string(kRuntimeMissingError)};
   // The runtime's objects need a single-threaded apartment on this thread.
   if (HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(result)) {
@@ -423,8 +429,11 @@ std::variant<std::unique_ptr<WebviewHost>, HostError> create_webview_host(
   if (auto* error = std::get_if<std::string>(&folder)) return HostError{*error};
 
   auto host = std::make_unique<Host>(parent, window_spec, runtime);
-  if (auto failure = host->start(std::get<std::wstring>(folder), window_spec)) {
-    return HostError{webview_creation_error(failure->what)};
+  if (auto stop = host->start(std::get<std::wstring>(folder))) {
+    if (auto* failure = std::get_if<Failure>(&*stop)) {
+      return HostError{webview_creation_error(failure->what)};
+    }
+    return WindowClosed{};
   }
   return std::unique_ptr<WebviewHost>(std::move(host));
 }

@@ -36,8 +36,14 @@ struct HostError {
   std::string text;
 };
 
-// Creates the web view; waits for the runtime with the thread's messages dispatched.
-std::variant<std::unique_ptr<WebviewHost>, HostError> create_webview_host(
-    HWND parent, const WindowSpec& window_spec, Runtime& runtime);
+// The window was closed, or the loop asked to stop, while the runtime was still creating the
+// web view: there is no web view, and nothing to report.
+struct WindowClosed {};
+
+using HostOutcome = std::variant<std::unique_ptr<WebviewHost>, HostError, WindowClosed>;
+
+// Creates the web view; waits for the runtime with the thread's messages dispatched. Neither
+// `parent` nor `window_spec` is used once the window has been closed during a wait.
+HostOutcome create_webview_host(HWND parent, const WindowSpec& window_spec, Runtime& runtime);
 
 }  // namespace skiff::win32::webview2

@@ -46,7 +46,17 @@ struct ICoreWebView2ExecuteScriptCompletedHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, LPCWSTR result_as_json) = 0;
 };
 
-struct ICoreWebView2NavigationStartingEventArgs : IUnknown {};
+struct ICoreWebView2HttpRequestHeaders;
+
+struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user_initiated) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  get_RequestHeaders(ICoreWebView2HttpRequestHeaders** headers) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;
+};
 
 struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
   SKIFF_WV2_IID(0x9adbe429, 0xf36d, 0x432b, 0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3)
@@ -404,7 +414,11 @@ struct ICoreWebView2EnvironmentOptions4 : IUnknown {
 
 #undef SKIFF_WV2_IID
 
-// The runtime library's documented entry point.
+// The entry point our loader calls in the runtime's library (EmbeddedBrowserWebView.dll): the
+// runtime's own export, which Microsoft does not document; its documented interface is the SDK's
+// loader library (CreateCoreWebView2EnvironmentWithOptions), which cannot be installed here, and
+// which calls this export. Name and parameters are therefore not pinned by any reference: a
+// runtime version may change them, and the tests check them only against our stand-in runtime.
 using CreateWebViewEnvironmentWithOptionsInternal = HRESULT(STDMETHODCALLTYPE*)(
     bool check_running_instance, int runtime_type, PCWSTR user_data_folder, IUnknown* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done);

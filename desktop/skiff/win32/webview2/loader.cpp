@@ -111,7 +111,6 @@ std::optional<std::string> start_environment_creation(
     const RuntimeLocation& runtime, const std::wstring& user_data_folder,
     ICoreWebView2EnvironmentOptions* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
-  if (runtime.browser_folder.empty()) return "the installed runtime's folder is not recorded";
   std::wstring library_path = embedded_browser_library(runtime.browser_folder);
   HMODULE library = LoadLibraryW(library_path.c_str());
   if (!library) return last_os_error_text();

@@ -1,6 +1,6 @@
 #pragma once
 // Our WebView2 loader: the runtime probe on the real system, and environment creation through
-// the runtime library's documented entry point.
+// the runtime library's own undocumented export (see interfaces.hpp).
 #include <optional>
 #include <string>
 

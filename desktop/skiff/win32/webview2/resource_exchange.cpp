@@ -3,7 +3,6 @@
 #include <shlwapi.h>
 
 #include <array>
-#include <utility>
 
 #include "skiff/win32/webview2/text.hpp"
 
@@ -45,19 +44,6 @@ std::vector<std::uint8_t> read_body(ICoreWebView2WebResourceRequest& request) {
   return body;
 }
 
-constexpr std::pair<int, const wchar_t*> kReasonPhrases[] = {
-    {200, L"OK"},
-    {204, L"No Content"},
-    {301, L"Moved Permanently"},
-    {302, L"Found"},
-    {304, L"Not Modified"},
-    {400, L"Bad Request"},
-    {403, L"Forbidden"},
-    {404, L"Not Found"},
-    {405, L"Method Not Allowed"},
-    {500, L"Internal Server Error"},
-};
-
 }  // namespace
 
 HttpRequest read_request(ICoreWebView2WebResourceRequest& request) {
@@ -78,10 +64,7 @@ std::wstring headers_text(const Headers& headers) {
 }
 
 std::wstring reason_phrase(int status) {
-  for (const auto& [code, phrase] : kReasonPhrases) {
-    if (code == status) return phrase;
-  }
-  return {};
+  return to_wide(std::string(skiff::reason_phrase(status)));
 }
 
 ComPtr<ICoreWebView2WebResourceResponse> make_response(ICoreWebView2Environment& environment,

@@ -53,12 +53,13 @@ std::optional<RuntimeLocation> find_in_client_key(const ProbeSource& source, Reg
   std::wstring key = client_key(scope, client_id);
   auto version = source.registry_value(scope, key, L"pv");
   if (!version || !is_installed_version(*version)) return std::nullopt;
-  RuntimeLocation found{RuntimeKind::installed, {}, *version};
-  if (auto location = source.registry_value(scope, key, L"location");
-      location && !location->empty()) {
-    found.browser_folder = join(*location, *version);
-  }
-  return found;
+  // An entry outlives its runtime (an uninstall can leave it behind): only an entry whose
+  // folder still holds the runtime's library is a runtime.
+  auto location = source.registry_value(scope, key, L"location");
+  if (!location || location->empty()) return std::nullopt;
+  std::wstring folder = join(*location, *version);
+  if (!source.file_exists(embedded_browser_library(folder))) return std::nullopt;
+  return RuntimeLocation{RuntimeKind::installed, std::move(folder), *version};
 }
 
 bool prefers_least_stable(const ProbeSource& source) {

@@ -2,7 +2,7 @@
 // Finds the installed WebView2 runtime the way the runtime's own loader documents it: a browser
 // folder given by environment variable or policy wins; otherwise the Evergreen runtime and the
 // browser's preview channels are looked up in the update service's client keys, per machine
-// first, then per user.
+// first, then per user. Either way, a folder counts only while it holds the runtime's library.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +38,7 @@ enum class RuntimeKind {
 
 struct RuntimeLocation {
   RuntimeKind kind = RuntimeKind::installed;
-  // The folder that holds the runtime's files (msedgewebview2.exe, EBWebView\...); empty when the
-  // client key records a version but no install location.
+  // The folder that holds the runtime's files (msedgewebview2.exe, EBWebView\...).
   std::wstring browser_folder;
   std::wstring version;  // "pv" of the client key; empty for a given folder
 };

@@ -6,14 +6,44 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 namespace corvanta::opener {
+
+namespace {
+
+// "." and ".." are resolved by the text alone, as the file manager is given the path: "/a/b/../c"
+// is "/a/c", "/tmp/.." is the root, and ".." above the root stays at the root. Repeated and
+// trailing slashes go too.
+std::string resolve_dots(std::string_view absolute) {
+  std::vector<std::string_view> components;
+  while (!absolute.empty()) {
+    std::size_t separator = absolute.find('/');
+    std::string_view component = absolute.substr(0, separator);
+    absolute = separator == absolute.npos ? std::string_view() : absolute.substr(separator + 1);
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (!components.empty()) components.pop_back();
+      continue;
+    }
+    components.push_back(component);
+  }
+  if (components.empty()) return "/";
+  std::string resolved;
+  for (std::string_view component : components) {
+    resolved += '/';
+    resolved += component;
+  }
+  return resolved;
+}
+
+}  // namespace
 
 std::variant<std::string, Failure> absolute_path(std::string_view path) {
   if (path.empty()) return Failure{std::string(kEmptyPathText)};
   // The system reads texts up to their first NUL: a NUL would make it see another path.
   if (path.find('\0') != path.npos) return Failure{std::string(kNulText)};
-  if (path.front() == '/') return std::string(path);
+  if (path.front() == '/') return resolve_dots(path);
   std::string folder(256, '\0');
   while (!getcwd(folder.data(), folder.size())) {
     if (errno != ERANGE)
@@ -22,8 +52,7 @@ std::variant<std::string, Failure> absolute_path(std::string_view path) {
     folder.resize(folder.size() * 2);
   }
   folder.resize(std::strlen(folder.c_str()));
-  if (folder.back() != '/') folder += '/';
-  return folder + std::string(path);
+  return resolve_dots(folder + '/' + std::string(path));
 }
 
 bool path_exists(const std::string& absolute) {

@@ -25,7 +25,11 @@ std::optional<std::string> shell_execute(const wchar_t* verb, const std::wstring
   info.lpVerb = verb;
   info.lpFile = file.c_str();
   info.lpParameters = parameters ? parameters->c_str() : nullptr;
-  info.lpClass = folder_class;
+  // The class is read only when the mask says so.
+  if (folder_class) {
+    info.fMask |= SEE_MASK_CLASSNAME;
+    info.lpClass = folder_class;
+  }
   info.nShow = SW_SHOWNORMAL;
   if (!ShellExecuteExW(&info)) return skiff::last_os_error_text();
   return std::nullopt;

@@ -1,7 +1,8 @@
 // The web view host against the stand-in runtime: what it hands the runtime, the settings and
-// scripts before the one navigation, and how it answers the page's requests, messages, new-window
-// and close requests. The application behind the host is a small one of this test that echoes
-// what reaches it, so the host's translation shows in every answer.
+// scripts before the one navigation, how it answers the page's requests, messages, navigations,
+// new-window and close requests, and that replies made on worker threads leave the runtime's
+// objects on the window thread. The application behind the host is a small one of this test that
+// echoes what reaches it, so the host's translation shows in every answer.
 #include "skiff/win32/webview2/host.hpp"
 
 #include <windows.h>
@@ -12,8 +13,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "skiff/core/runtime.hpp"
@@ -27,12 +31,43 @@ using nlohmann::json;
 constexpr char kInvokeKey[] = "K3y-0f-th1s-t3st-run";
 constexpr char kIdentifier[] = "com.corvanta.erp";
 
+// The window thread's loop as the runtime reaches it: tasks posted from any thread run when the
+// window thread dispatches the message that announces them.
+class PostedTasks final : public LoopProxy {
+ public:
+  static constexpr UINT kRunTask = WM_APP + 20;
+
+  void post(std::function<void()> task) override {
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    PostThreadMessageW(thread_, kRunTask, 0, 0);
+  }
+
+  void run_next() {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex_);
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+
+ private:
+  DWORD thread_ = GetCurrentThreadId();
+  std::mutex mutex_;
+  std::deque<std::function<void()>> tasks_;
+};
+
 class EchoApplication final : public Application {
  public:
   const std::vector<WindowSpec>& windows() const override { return windows_; }
   const Icon& default_icon() const override { return icon_; }
   AppInfo app_info() const override { return {"Corvanta ERP", "1.0.0", kIdentifier, {}}; }
-  void attach(Runtime&) override {}
+  void attach(Runtime& runtime) override { runtime_ = &runtime; }
 
   std::vector<std::string> document_start_scripts(const WebviewLabel&) const override {
     return {std::string("const invokeKey = \"") + kInvokeKey + "\";", "/* shell */",
@@ -66,29 +101,37 @@ class EchoApplication final : public Application {
                           {echo.begin(), echo.end()}};
     if (request.url.find("later") != std::string::npos) {
       later_.push_back([respond, response] { respond(response); });
+    } else if (request.url.find("worker") != std::string::npos) {
+      reply_from_worker(std::move(respond), std::move(response));
     } else {
       respond(response);
     }
   }
 
-  // "listen" registers a close-requested listener as the event plug-in would; "may close?"
-  // asks the runtime whether the window may close now. Other messages are echoed.
+  // Every message first answers the endpoint calls held so far. "listen" registers a
+  // close-requested listener as the event plug-in would; "may close?" asks the runtime whether
+  // the window may close now. Other messages are echoed.
   void handle_channel_message(std::string_view message, const Url& document_url,
                               const WebviewLabel&,
                               std::function<void(std::string)> evaluate) override {
+    answer_later_requests();
     if (message == "listen") {
-      runtime->listeners().add("skiff://close-requested", "main", "d1", 1);
+      runtime_->listeners().add("skiff://close-requested", "main", "d1", 1);
       return;
     }
     if (message == "may close?") {
-      may_close = runtime->close_requested("main");
+      may_close = runtime_->close_requested("main");
       return;
     }
-    evaluate("reply(" + json(std::string(message)).dump() + ", " +
-             json(document_url.serialize()).dump() + ")");
+    std::string script = "reply(" + json(std::string(message)).dump() + ", " +
+                         json(document_url.serialize()).dump() + ")";
+    if (message.find("worker") != std::string_view::npos) {
+      reply_from_worker(std::move(evaluate), std::move(script));
+    } else {
+      evaluate(script);
+    }
   }
 
-  Runtime* runtime = nullptr;
   std::optional<bool> may_close;
 
   // Answers held back by the endpoint, given now.
@@ -97,10 +140,26 @@ class EchoApplication final : public Application {
     later_.clear();
   }
 
+  void join_workers() {
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+  }
+
  private:
+  // As the bridge does for a command that runs on a worker thread: the reply path travels to the
+  // worker, which posts the reply back to the window thread and lets its own copy go.
+  template <class Sink, class Value>
+  void reply_from_worker(Sink sink, Value value) {
+    workers_.emplace_back([runtime = runtime_, sink = std::move(sink), value = std::move(value)] {
+      runtime->post_to_main([sink, value] { sink(value); });
+    });
+  }
+
+  Runtime* runtime_ = nullptr;
   std::vector<WindowSpec> windows_;
   Icon icon_;
   std::vector<std::function<void()>> later_;
+  std::vector<std::thread> workers_;
 };
 
 const json kPageEvents = json::parse(R"([
@@ -125,8 +184,32 @@ const json kPageEvents = json::parse(R"([
   {"name": "next document", "kind": "content_loading"},
   {"name": "may close", "kind": "message", "source": "https://erp.corvanta.com/",
    "message": "may close?"},
+  {"name": "call answered after the close", "kind": "resource", "method": "POST",
+   "uri": "http://ipc.localhost/later",
+   "headers": [["Origin", "https://erp.corvanta.com"], ["Skiff-Invoke-Key", "{invoke_key}"]]},
   {"name": "popup", "kind": "new_window", "uri": "https://example.com/"},
+  {"kind": "navigation", "name": "local origin", "uri": "http://skiff.localhost/index.html"},
+  {"kind": "navigation", "name": "local origin, port 80", "uri": "http://skiff.localhost:80/"},
+  {"kind": "navigation", "name": "endpoint", "uri": "http://ipc.localhost/"},
+  {"kind": "navigation", "name": "ERP", "uri": "https://erp.corvanta.com/other"},
+  {"kind": "navigation", "name": "elsewhere", "uri": "https://example.com/"},
+  {"kind": "navigation", "name": "localhost itself", "uri": "http://localhost:8080/"},
+  {"kind": "navigation", "name": "local host, port 8080", "uri": "http://skiff.localhost:8080/"},
+  {"kind": "navigation", "name": "local host, https", "uri": "https://skiff.localhost/"},
+  {"kind": "navigation", "name": "local host, https 443", "uri": "https://skiff.localhost:443/"},
+  {"kind": "navigation", "name": "endpoint host, port 8080", "uri": "http://ipc.localhost:8080/x"},
+  {"kind": "navigation", "name": "other name", "uri": "http://erp.localhost/"},
+  {"kind": "navigation", "name": "trailing dot", "uri": "http://skiff.localhost./"},
   {"name": "close", "kind": "close"}
+])");
+
+// Calls whose replies are made on worker threads.
+const json kWorkerEvents = json::parse(R"([
+  {"name": "worker call", "kind": "resource", "method": "POST", "uri": "http://ipc.localhost/worker",
+   "headers": [["Origin", "http://skiff.localhost"], ["Skiff-Invoke-Key", "{invoke_key}"]],
+   "body": "{}"},
+  {"name": "worker message", "kind": "message", "source": "http://skiff.localhost/",
+   "message": "{\"cmd\":\"worker\"}"}
 ])");
 
 std::wstring local_app_data() {
@@ -142,6 +225,11 @@ std::wstring executable_folder() {
   DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring text(path, length);
   return text.substr(0, text.find_last_of(L'\\'));
+}
+
+PostedTasks& posted_tasks() {
+  static PostedTasks tasks;
+  return tasks;
 }
 
 LRESULT CALLBACK parent_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -164,6 +252,10 @@ HWND make_parent(int width, int height) {
 void dispatch_until(const std::function<bool()>& done) {
   MSG message;
   while (!done() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (!message.hwnd && message.message == PostedTasks::kRunTask) {
+      posted_tasks().run_next();
+      continue;
+    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -188,32 +280,56 @@ std::function<bool(const json&)> event(const std::string& kind, const std::strin
   };
 }
 
-class WebviewHostTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
+// The stand-in runtime's functions for tests, from the library beside this test.
+struct StandIn {
+  const char* (*read_record)() = nullptr;
+  int (*script_played)() = nullptr;
+  void (*set_script)(const char*) = nullptr;
+
+  json record() const { return json::parse(read_record()); }
+};
+
+template <class Function>
+Function standin_function(HMODULE library, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+const StandIn& standin() {
+  static const StandIn loaded = [] {
     // A relative browser folder is relative to the program's folder: the stand-in lies beside
     // this test.
     SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"standin_runtime");
-    HMODULE standin = LoadLibraryW(
+    HMODULE library = LoadLibraryW(
         (executable_folder() + L"\\standin_runtime\\EBWebView\\x64\\EmbeddedBrowserWebView.dll")
             .c_str());
-    ASSERT_NE(standin, nullptr);
-    read_record_ = reinterpret_cast<const char* (*)()>(
-        reinterpret_cast<void*>(GetProcAddress(standin, "standin_record")));
-    script_played_ = reinterpret_cast<int (*)()>(
-        reinterpret_cast<void*>(GetProcAddress(standin, "standin_script_played")));
-    auto set_script = reinterpret_cast<void (*)(const char*)>(
-        reinterpret_cast<void*>(GetProcAddress(standin, "standin_set_script")));
-    set_script(kPageEvents.dump().c_str());
+    if (!library) return StandIn{};
+    return StandIn{standin_function<const char* (*)()>(library, "standin_record"),
+                   standin_function<int (*)()>(library, "standin_script_played"),
+                   standin_function<void (*)(const char*)>(library, "standin_set_script")};
+  }();
+  return loaded;
+}
+
+WindowSpec main_window_spec() {
+  WindowSpec spec;
+  spec.label = "main";
+  spec.url = *Url::parse("https://erp.corvanta.com/");
+  spec.zoom_hotkeys_enabled = false;
+  spec.drag_drop_enabled = true;
+  return spec;
+}
+
+class WebviewHostTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_NE(standin().read_record, nullptr);
+    standin().set_script(kPageEvents.dump().c_str());
 
     application_ = new EchoApplication;
     runtime_ = new Runtime(kInvokeKey, "", plugins_, *application_);
-    application_->runtime = runtime_;
+    application_->attach(*runtime_);
     parent_ = make_parent(800, 600);
-    spec_.label = "main";
-    spec_.url = *Url::parse("https://erp.corvanta.com/");
-    spec_.zoom_hotkeys_enabled = false;
-    spec_.drag_drop_enabled = true;
+    spec_ = main_window_spec();
     auto created = create_webview_host(parent_, spec_, *runtime_);
     if (auto* error = std::get_if<HostError>(&created)) FAIL() << error->text;
     host_ = std::get<std::unique_ptr<WebviewHost>>(std::move(created)).release();
@@ -221,9 +337,9 @@ class WebviewHostTest : public testing::Test {
     // The window grows: the host area follows.
     SetWindowPos(parent_, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
     host_->fit_to_parent();
-    dispatch_until([] { return script_played_() != 0 && host_->area().right == 0; });
+    dispatch_until([] { return standin().script_played() != 0 && host_->area().right == 0; });
     application_->answer_later_requests();
-    record_ = json::parse(read_record_());
+    record_ = standin().record();
   }
 
   static inline PluginRegistry plugins_;
@@ -232,8 +348,6 @@ class WebviewHostTest : public testing::Test {
   static inline HWND parent_ = nullptr;
   static inline WindowSpec spec_;
   static inline WebviewHost* host_ = nullptr;
-  static inline const char* (*read_record_)() = nullptr;
-  static inline int (*script_played_)() = nullptr;
   static inline json record_;
 };
 
@@ -385,6 +499,39 @@ TEST_F(WebviewHostTest, CarriesEndpointRequestsInAndAnswersOut) {
   // A wrong key: the request is let go without an answer.
   EXPECT_EQ(find(record_, event("response", "wrong key")), record_.size());
   EXPECT_LT(find(record_, event("deferral_released", "wrong key")), record_.size());
+  // The page closed its web view before the answer: the request was let go with the web view,
+  // and the answer goes nowhere.
+  EXPECT_EQ(find(record_, event("response", "call answered after the close")), record_.size());
+  EXPECT_LT(find(record_, event("deferral_released", "call answered after the close")),
+            record_.size());
+}
+
+TEST_F(WebviewHostTest, NavigatesUnderLocalhostOnlyToTheAddressesTheShellAnswers) {
+  struct Navigation {
+    const char* name;
+    bool cancelled;
+  };
+  const Navigation navigations[] = {
+      {"Navigate", false},  // the window's own address
+      {"local origin", false},
+      {"local origin, port 80", false},  // the default port written out: the same address
+      {"endpoint", false},
+      {"ERP", false},
+      {"elsewhere", false},
+      {"localhost itself", false},  // remote for the admission check, no name of ours
+      // Loopback servers of whoever runs one, under names the engine resolves to this machine.
+      {"local host, port 8080", true},
+      {"local host, https", true},
+      {"local host, https 443", true},
+      {"endpoint host, port 8080", true},
+      {"other name", true},
+      {"trailing dot", true},
+  };
+  for (const Navigation& navigation : navigations) {
+    std::size_t at = find(record_, event("navigation_starting", navigation.name));
+    ASSERT_LT(at, record_.size()) << navigation.name;
+    EXPECT_EQ(record_[at]["cancelled"], navigation.cancelled) << navigation.name;
+  }
 }
 
 TEST_F(WebviewHostTest, HandsMessagesToTheChannelWithTheSendersAddress) {
@@ -418,9 +565,9 @@ TEST_F(WebviewHostTest, ACloseRequestDestroysOnlyTheHostArea) {
   EXPECT_TRUE(IsWindow(parent_));
   RECT area = host_->area();
   EXPECT_EQ(area.right - area.left, 0);
-  std::size_t entries = json::parse(read_record_()).size();
+  std::size_t entries = standin().record().size();
   host_->evaluate_script("after close");  // nothing reaches a page that is gone
-  EXPECT_EQ(json::parse(read_record_()).size(), entries);
+  EXPECT_EQ(standin().record().size(), entries);
 }
 
 TEST_F(WebviewHostTest, CallsNothingItDidNotDeclareAsUsed) {
@@ -447,6 +594,59 @@ TEST_F(WebviewHostTest, ARuntimeThatCannotStartIsTheWebView2Error) {
       << error->text;
   EXPECT_TRUE(error->text.ends_with("(HRESULT 0x80070005)")) << error->text;
   DestroyWindow(parent);
+}
+
+}  // namespace
+}  // namespace skiff::win32::webview2
+
+namespace skiff::win32::webview2 {
+namespace {
+
+// Replies made on worker threads, as the opener's commands make them: the reply paths travel to
+// another thread and are let go there, while the runtime's objects stay on the window thread.
+class WebviewHostRepliesTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_NE(standin().read_record, nullptr);
+    standin().set_script(kWorkerEvents.dump().c_str());
+    first_entry_ = standin().record().size();
+
+    application_ = new EchoApplication;
+    runtime_ = new Runtime(kInvokeKey, "", plugins_, *application_);
+    runtime_->set_loop(&posted_tasks());
+    application_->attach(*runtime_);
+    HWND parent = make_parent(640, 480);
+    auto created = create_webview_host(parent, main_window_spec(), *runtime_);
+    if (auto* error = std::get_if<HostError>(&created)) FAIL() << error->text;
+    std::get<std::unique_ptr<WebviewHost>>(std::move(created)).release();
+
+    dispatch_until([] {
+      json record = standin().record();
+      return find(record, event("response", "worker call"), first_entry_) < record.size() &&
+             find(record, call("ExecuteScript"), first_entry_) < record.size();
+    });
+    application_->join_workers();
+    record_ = standin().record();
+  }
+
+  static inline PluginRegistry plugins_;
+  static inline EchoApplication* application_ = nullptr;
+  static inline Runtime* runtime_ = nullptr;
+  static inline std::size_t first_entry_ = 0;
+  static inline json record_;
+};
+
+TEST_F(WebviewHostRepliesTest, ReachThePage) {
+  const json& answer = record_[find(record_, event("response", "worker call"), first_entry_)];
+  EXPECT_EQ(json::parse(answer["body"].get<std::string>())["url"], "http://ipc.localhost/worker");
+  const json& script = record_[find(record_, call("ExecuteScript"), first_entry_)];
+  EXPECT_EQ(script["script"], R"(reply("{\"cmd\":\"worker\"}", "http://skiff.localhost/"))");
+}
+
+TEST_F(WebviewHostRepliesTest, LeaveEveryRuntimeObjectOnTheWindowThread) {
+  for (const json& entry : record_) {
+    EXPECT_NE(entry.value("event", ""), "off_thread_reference") << entry.dump();
+  }
 }
 
 }  // namespace

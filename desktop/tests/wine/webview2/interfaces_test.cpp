@@ -144,6 +144,8 @@ const SlotCase kSlots[] = {
     SLOT(ICoreWebView2WebMessageReceivedEventArgs, get_WebMessageAsJson, 4),
     SLOT(ICoreWebView2WebMessageReceivedEventArgs, TryGetWebMessageAsString, 5),
     SLOT(ICoreWebView2NewWindowRequestedEventArgs, put_Handled, 6),
+    SLOT(ICoreWebView2NavigationStartingEventArgs, get_Uri, 3),
+    SLOT(ICoreWebView2NavigationStartingEventArgs, put_Cancel, 8),
     // Our handlers: the runtime calls Invoke.
     SLOT(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, Invoke, 3),
     SLOT(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, Invoke, 3),

@@ -4,7 +4,9 @@ The program finds the stand-in through the loader's browser-folder override; the
 records every call the host makes and plays a page's events: the local origin's root and script,
 calls to the endpoint (admitted, from a remote page, with a wrong key, with a malformed header),
 a channel message, a new-window request and a page's window.close(). The test then closes the
-window as the user would and expects exit status 0.
+window as the user would and expects exit status 0. A second run has the stand-in take its time
+to create the environment, as a first start of the runtime does, and the user closes the window
+during that wait.
 
 Environment (set by CTest): SKIFF_PROGRAM, SKIFF_STANDIN_RUNTIME (the runtime folder),
 SKIFF_WINE_RUN (the Wine runner script).
@@ -71,6 +73,57 @@ def header(headers_text, name):
     return None
 
 
+def start_display(home):
+    """A virtual display of its own with a window manager: the environment and the processes."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
+         "-nolisten", "tcp"], pass_fds=[write_end],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as announced:
+        display = ":" + announced.readline().strip()
+    env = dict(os.environ, DISPLAY=display)
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(env, HOME=home),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_until(lambda: subprocess.run(["wmctrl", "-m"], env=env,
+                                      capture_output=True).returncode == 0,
+               "the window manager")
+    return env, [wm, xvfb]
+
+
+def stop_processes(processes):
+    for process in processes:
+        process.terminate()
+        process.wait()
+
+
+def read_record(path):
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as lines:
+        return [json.loads(line) for line in lines if line.strip()]
+
+
+def find_entry(path, **fields):
+    for entry in read_record(path):
+        if all(entry.get(k) == v for k, v in fields.items()):
+            return entry
+    return None
+
+
+def find_main_window(env):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Corvanta ERP"],
+                           env=env, capture_output=True, text=True)
+    ids = found.stdout.split()
+    return int(ids[0]) if ids else None
+
+
+def program_environment(env, record_path, **more):
+    return dict(env, WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=windows_path(STANDIN),
+                SKIFF_STANDIN_RECORD=windows_path(record_path), **more)
+
+
 class ProgramWithStandIn(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -80,33 +133,17 @@ class ProgramWithStandIn(unittest.TestCase):
         with open(script_path, "w", encoding="utf-8") as script:
             json.dump(PAGE_EVENTS, script)
 
-        read_end, write_end = os.pipe()
-        cls.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-             "-nolisten", "tcp"], pass_fds=[write_end],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as announced:
-            display = ":" + announced.readline().strip()
-        cls.env = dict(os.environ, DISPLAY=display)
-        cls.wm = subprocess.Popen(["openbox", "--sm-disable"],
-                                  env=dict(cls.env, HOME=cls.work.name),
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(lambda: subprocess.run(["wmctrl", "-m"], env=cls.env,
-                                          capture_output=True).returncode == 0,
-                   "the window manager")
-
-        program_env = dict(cls.env,
-                           WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=windows_path(STANDIN),
-                           SKIFF_STANDIN_RECORD=windows_path(cls.record_path),
-                           SKIFF_STANDIN_SCRIPT=windows_path(script_path))
+        cls.env, display = start_display(cls.work.name)
+        program_env = program_environment(cls.env, cls.record_path,
+                                          SKIFF_STANDIN_SCRIPT=windows_path(script_path))
         cls.program = subprocess.Popen([WINE_RUN, PROGRAM], env=program_env,
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
-            wait_until(lambda: cls.entry(call="Close"), "the host area to close")
-            wait_until(lambda: cls.entry(event="response", name="local call"),
+            wait_until(lambda: find_entry(cls.record_path, call="Close"),
+                       "the host area to close")
+            wait_until(lambda: find_entry(cls.record_path, event="response", name="local call"),
                        "the admitted call's answer")
-            window = wait_until(cls.main_window, "the program's window")
+            window = wait_until(lambda: find_main_window(cls.env), "the program's window")
             cls.alive_after_page_close = cls.program.poll() is None
             subprocess.run(["wmctrl", "-ic", hex(window)], env=cls.env, check=True)
             cls.exit_status = cls.program.wait(timeout=PATIENCE)
@@ -114,35 +151,12 @@ class ProgramWithStandIn(unittest.TestCase):
             if cls.program.poll() is None:
                 cls.program.kill()
             cls.stdout, cls.stderr = cls.program.communicate()
-            for process in (cls.wm, cls.xvfb):
-                process.terminate()
-                process.wait()
-        cls.record = cls.read_record()
+            stop_processes(display)
+        cls.record = read_record(cls.record_path)
 
     @classmethod
     def tearDownClass(cls):
         cls.work.cleanup()
-
-    @classmethod
-    def read_record(cls):
-        if not os.path.exists(cls.record_path):
-            return []
-        with open(cls.record_path, encoding="utf-8") as lines:
-            return [json.loads(line) for line in lines if line.strip()]
-
-    @classmethod
-    def entry(cls, **fields):
-        for entry in cls.read_record():
-            if all(entry.get(k) == v for k, v in fields.items()):
-                return entry
-        return None
-
-    @classmethod
-    def main_window(cls):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Corvanta ERP"],
-                               env=cls.env, capture_output=True, text=True)
-        ids = found.stdout.split()
-        return int(ids[0]) if ids else None
 
     def index(self, **fields):
         for i, entry in enumerate(self.record):
@@ -227,8 +241,8 @@ class ProgramWithStandIn(unittest.TestCase):
         self.assertIn("wrong invoke key", self.stderr)
 
     def test_no_channel_reply_reaches_a_closed_page(self):
-        # The refusal travels back through the loop; by then the page has closed its window,
-        # so the reply must go nowhere.
+        # The refusal travels back through the loop while the page goes on; whatever reply
+        # comes after the page has closed its window must go nowhere.
         delivered = self.index(event="message_delivered", name="channel message")
         closed = self.index(call="Close")
         replies = [(i, e["script"]) for i, e in enumerate(self.record)
@@ -251,6 +265,47 @@ class ProgramWithStandIn(unittest.TestCase):
         self.assertEqual(self.exit_status, 0, self.stderr)
 
     def test_calls_nothing_undeclared(self):
+        self.assertEqual([e for e in self.record if "unexpected" in e], [])
+
+
+class ClosedWhileTheWebViewIsCreated(unittest.TestCase):
+    """The window is on screen while the runtime creates the environment, which the stand-in
+    delays far beyond the test; the user closes the window during the wait."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory()
+        cls.record_path = os.path.join(cls.work.name, "record.jsonl")
+        cls.env, display = start_display(cls.work.name)
+        program_env = program_environment(cls.env, cls.record_path,
+                                          SKIFF_STANDIN_ENVIRONMENT_DELAY_MS="3600000")
+        cls.program = subprocess.Popen([WINE_RUN, PROGRAM], env=program_env,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            wait_until(lambda: find_entry(cls.record_path, event="environment_delayed"),
+                       "the environment's creation to start")
+            window = wait_until(lambda: find_main_window(cls.env), "the program's window")
+            subprocess.run(["wmctrl", "-ic", hex(window)], env=cls.env, check=True)
+            cls.exit_status = cls.program.wait(timeout=PATIENCE)
+        finally:
+            if cls.program.poll() is None:
+                cls.program.kill()
+            cls.stdout, cls.stderr = cls.program.communicate()
+            stop_processes(display)
+        cls.record = read_record(cls.record_path)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def test_the_program_ends_with_status_0(self):
+        self.assertEqual(self.exit_status, 0, self.stderr)
+        self.assertNotIn("stopped at", self.stderr)
+
+    def test_nothing_is_asked_of_a_web_view_that_does_not_exist(self):
+        self.assertEqual([e for e in self.record if "call" in e],
+                         [e for e in self.record
+                          if e.get("call") == "CreateWebViewEnvironmentWithOptionsInternal"])
         self.assertEqual([e for e in self.record if "unexpected" in e], [])
 
 

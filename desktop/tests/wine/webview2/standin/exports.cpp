@@ -1,5 +1,5 @@
-// The stand-in runtime library: the runtime's documented entry point, and what tests in the
-// same process ask of it.
+// The stand-in runtime library: the runtime's own (undocumented) export that our loader calls, and
+// what tests in the same process ask of it.
 #include <windows.h>
 
 #include <string>
@@ -16,6 +16,14 @@ using namespace skiff::win32::webview2;
 namespace {
 
 HRESULT next_environment_failure = S_OK;
+
+// Milliseconds by which SKIFF_STANDIN_ENVIRONMENT_DELAY_MS delays environment creation; 0 when
+// it is not set.
+UINT environment_delay() {
+  wchar_t text[16];
+  DWORD length = GetEnvironmentVariableW(L"SKIFF_STANDIN_ENVIRONMENT_DELAY_MS", text, 16);
+  return length && length < 16 ? UINT(wcstoul(text, nullptr, 10)) : 0;
+}
 
 nlohmann::json read_options(IUnknown* unknown) {
   nlohmann::json options = nlohmann::json::object();
@@ -81,9 +89,10 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
                    {"options", read_options(options)},
                    {"single_threaded_apartment", single_threaded}});
   if (!done) return E_POINTER;
+  standin::set_window_thread();
   auto handler = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(done);
   HRESULT outcome = std::exchange(next_environment_failure, S_OK);
-  standin::later([handler, outcome] {
+  auto complete = [handler, outcome] {
     if (FAILED(outcome)) {
       standin::record({{"event", "environment_failed"}});
       handler->Invoke(outcome, nullptr);
@@ -92,7 +101,14 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
     auto environment = ComPtr<ICoreWebView2Environment>::adopt(standin::make_environment());
     standin::record({{"event", "environment_created"}});
     handler->Invoke(S_OK, environment.get());
-  });
+  };
+  if (UINT delay = environment_delay()) {
+    // As a first start of the real runtime, which can take seconds.
+    standin::record({{"event", "environment_delayed"}, {"milliseconds", delay}});
+    standin::after(delay, complete);
+  } else {
+    standin::later(complete);
+  }
   return S_OK;
 }
 

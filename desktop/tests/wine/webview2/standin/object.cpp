@@ -1,6 +1,22 @@
 #include "object.hpp"
 
+#include "record.hpp"
+
 namespace standin {
+
+namespace {
+std::atomic<DWORD> window_thread{0};
+}  // namespace
+
+void set_window_thread() {
+  window_thread = GetCurrentThreadId();
+}
+
+void check_reference_thread(const char* method) {
+  if (GetCurrentThreadId() != window_thread) {
+    record({{"event", "off_thread_reference"}, {"method", method}});
+  }
+}
 
 std::string utf8(const wchar_t* text) {
   if (!text || !*text) return {};

@@ -1,5 +1,6 @@
 #pragma once
-// The IUnknown of the stand-in's objects: answers IUnknown and the ids the object lists.
+// The IUnknown of the stand-in's objects: answers IUnknown and the ids the object lists, and
+// records references counted off the window thread.
 #include <windows.h>
 
 #include <atomic>
@@ -7,6 +8,11 @@
 #include <string>
 
 namespace standin {
+
+// The runtime's objects belong to the thread that created the environment, the host's window
+// thread: a reference counted on another thread is recorded ("off_thread_reference").
+void set_window_thread();
+void check_reference_thread(const char* method);
 
 template <class Interface>
 class Object : public Interface {
@@ -19,8 +25,12 @@ class Object : public Interface {
     this->AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    check_reference_thread("AddRef");
+    return ++references_;
+  }
   ULONG STDMETHODCALLTYPE Release() override {
+    check_reference_thread("Release");
     ULONG left = --references_;
     if (left == 0) {
       last_release();

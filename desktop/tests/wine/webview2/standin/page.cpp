@@ -286,7 +286,54 @@ class NewWindowArgs final : public Object<ICoreWebView2NewWindowRequestedEventAr
   bool handled_ = false;
 };
 
-class NavigationArgs final : public Object<ICoreWebView2NavigationStartingEventArgs> {};
+class NavigationArgs final : public Object<ICoreWebView2NavigationStartingEventArgs> {
+ public:
+  explicit NavigationArgs(std::string uri) : uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    *uri = task_copy(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL*) override {
+    return unexpected("get_IsUserInitiated");
+  }
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL*) override {
+    return unexpected("get_IsRedirected");
+  }
+  HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders**) override {
+    return unexpected("get_RequestHeaders");
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
+    *cancel = cancel_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
+    cancel_ = cancel;
+    return S_OK;
+  }
+  bool cancelled() const { return cancel_; }
+
+ private:
+  static HRESULT unexpected(const char* name) {
+    record({{"unexpected", std::string("ICoreWebView2NavigationStartingEventArgs::") + name}});
+    return E_NOTIMPL;
+  }
+  std::string uri_;
+  BOOL cancel_ = FALSE;
+};
+
+// NavigationStarting for `uri`, recorded with whether the host cancelled it.
+bool start_navigation(Page& page, const std::string& uri, const std::string& name) {
+  bool cancelled = false;
+  if (page.navigation_starting) {
+    auto* args = new NavigationArgs(uri);
+    page.navigation_starting->Invoke(page.webview, args);
+    cancelled = args->cancelled();
+    args->Release();
+  }
+  record(
+      {{"event", "navigation_starting"}, {"name", name}, {"uri", uri}, {"cancelled", cancelled}});
+  return !cancelled;
+}
 
 void play_event(Page& page, const nlohmann::json& event) {
   if (page.closed) {
@@ -313,6 +360,9 @@ void play_event(Page& page, const nlohmann::json& event) {
   } else if (kind == "content_loading" && page.content_loading) {
     page.content_loading->Invoke(page.webview, nullptr);
     record({{"event", "content_loading"}, {"name", name}});
+  } else if (kind == "navigation") {
+    // A page's own navigation (a link, location.href): the stand-in stays on its page.
+    start_navigation(page, event.at("uri"), name);
   } else if (kind == "close" && page.close_requested) {
     page.close_requested->Invoke(page.webview, nullptr);
     record({{"event", "close_requested"}, {"name", name}});
@@ -321,10 +371,27 @@ void play_event(Page& page, const nlohmann::json& event) {
   }
 }
 
+// Plays event `next` once the host dispatches our next message, and posts the one after it only
+// then: what the host posted meanwhile (replies through its loop) comes first, as it would
+// while a real page goes on.
+void play_from(std::shared_ptr<Page> page, std::shared_ptr<const nlohmann::json> events,
+               std::size_t next) {
+  later([page, events, next] {
+    if (next == events->size()) {
+      played = true;
+      record({{"event", "script_played"}});
+      return;
+    }
+    play_event(*page, (*events)[next]);
+    play_from(page, events, next + 1);
+  });
+}
+
 }  // namespace
 
 void set_script(nlohmann::json script) {
   scripted_events = std::move(script);
+  played = false;
 }
 
 bool script_played() {
@@ -333,20 +400,9 @@ bool script_played() {
 
 void navigate(std::shared_ptr<Page> page, std::string uri) {
   later([page, uri] {
-    if (page->navigation_starting) {
-      auto args = ComPtr<ICoreWebView2NavigationStartingEventArgs>::adopt(new NavigationArgs);
-      page->navigation_starting->Invoke(page->webview, args.get());
-    }
-    record({{"event", "navigation_starting"}, {"uri", uri}});
+    if (!start_navigation(*page, uri, "Navigate")) return;
     if (page->content_loading) page->content_loading->Invoke(page->webview, nullptr);
-    nlohmann::json events = load_script();
-    for (const auto& event : events) {
-      later([page, event] { play_event(*page, event); });
-    }
-    later([] {
-      played = true;
-      record({{"event", "script_played"}});
-    });
+    play_from(page, std::make_shared<const nlohmann::json>(load_script()), 0);
   });
 }
 

@@ -27,8 +27,10 @@ struct Page {
   bool closed = false;
 };
 
-// Navigates: NavigationStarting, ContentLoading (the new document), then each event of the
-// script, one per dispatched message.
+// Navigates: NavigationStarting, then, unless the host cancelled it, ContentLoading (the new
+// document) and each event of the script, one per dispatched message, each posted once the one
+// before has run. A "navigation" event of the script is a page's own navigation:
+// NavigationStarting, recorded with whether the host cancelled it.
 void navigate(std::shared_ptr<Page> page, std::string uri);
 
 // The events the page plays: the one set by the test, else the file named by

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <map>
 
 namespace standin {
 
@@ -10,12 +11,19 @@ namespace {
 
 constexpr UINT kRunTask = WM_APP + 7;
 std::deque<std::function<void()>> tasks;
+std::map<UINT_PTR, std::function<void()>> timed_tasks;
 
 LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == kRunTask && !tasks.empty()) {
     auto task = std::move(tasks.front());
     tasks.pop_front();
     task();
+    return 0;
+  }
+  if (message == WM_TIMER) {
+    KillTimer(window, w);
+    auto node = timed_tasks.extract(w);
+    if (!node.empty()) node.mapped()();
     return 0;
   }
   return DefWindowProcW(window, message, w, l);
@@ -39,6 +47,13 @@ HWND task_window() {
 void later(std::function<void()> task) {
   tasks.push_back(std::move(task));
   PostMessageW(task_window(), kRunTask, 0, 0);
+}
+
+void after(unsigned milliseconds, std::function<void()> task) {
+  static UINT_PTR next_timer = 0;
+  UINT_PTR id = ++next_timer;
+  timed_tasks.emplace(id, std::move(task));
+  SetTimer(task_window(), id, milliseconds, nullptr);
 }
 
 }  // namespace standin

@@ -8,4 +8,7 @@ namespace standin {
 // Runs `task` once the host dispatches the next of our messages (FIFO).
 void later(std::function<void()> task);
 
+// Runs `task` from the host's message loop once `milliseconds` have passed.
+void after(unsigned milliseconds, std::function<void()> task);
+
 }  // namespace standin

@@ -1,0 +1,361 @@
+; The Windows installer of Corvanta ERP, built by make_installer.sh with makensis.
+;
+; Defines given by make_installer.sh: VERSION (the version text), VERSION_NUMERIC (a.b.c.d),
+; PROGRAM (the packaged corvanta-erp.exe), RUN_SIGNED (run_signed.exe), ICON (icon.ico),
+; OUTFILE; SIGN_COMMAND when the installer and its uninstaller are to be signed.
+;
+; Command line: /S silent, /ALLUSERS per machine (administrators), /DESKTOPSHORTCUT,
+; /D=FOLDER (last). The uninstaller: /S silent, /PURGE also removes the user's data.
+; Exit status: see the EXIT_* values below; each failure also writes a line to
+; %TEMP%\corvanta-erp-setup.log.
+
+Unicode true
+Target amd64-unicode
+ManifestDPIAware true
+!pragma warning error all
+RequestExecutionLevel user
+SetCompressor /SOLID lzma
+
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+!include "Sections.nsh"
+
+!define PRODUCT "Corvanta ERP"
+!define PUBLISHER "Corvanta"
+!define IDENTIFIER "com.corvanta.erp"
+!define EXE "corvanta-erp.exe"
+!define UNINSTALLER "uninstall.exe"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${IDENTIFIER}"
+!define LOG_FILE "$TEMP\corvanta-erp-setup.log"
+; The program's main window, by which a running client is found.
+!define WINDOW_CLASS "SkiffWindow"
+!define SYNCHRONIZE 0x00100000
+
+; The WebView2 Runtime: registered when its client key holds a version ("pv") that is not empty
+; and not 0.0.0.0, per machine (either registry view) or per user.
+!define WEBVIEW2_CLIENT_KEY "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+!ifndef WEBVIEW2_BOOTSTRAPPER_URL
+  ; Microsoft's Evergreen bootstrapper.
+  !define WEBVIEW2_BOOTSTRAPPER_URL "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
+!endif
+; The common name of the certificate that must have signed the bootstrapper.
+!ifndef WEBVIEW2_PUBLISHER
+  !define WEBVIEW2_PUBLISHER "Microsoft Corporation"
+!endif
+!define WEBVIEW2_PAGE "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
+
+!define EXIT_RUNTIME_MISSING 3 ; the program is installed, the WebView2 Runtime is not
+!define EXIT_CLIENT_RUNNING 4  ; nothing changed: the client is running
+!define EXIT_NOT_ADMIN 5       ; nothing changed: /ALLUSERS without administrator rights
+
+!ifdef SIGN_COMMAND
+  !finalize '${SIGN_COMMAND} "%1"'
+  !uninstfinalize '${SIGN_COMMAND} "%1"'
+!endif
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+BrandingText "${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VERSION_NUMERIC}"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} Setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright Corvanta"
+
+Var PerMachine
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_COMPONENTS
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+!macro Log TEXT
+  Push "${TEXT}"
+  Call WriteLog
+!macroend
+
+!macro LogFunction PREFIX
+  ; Shows a line among the details and appends it, with the time, to the log file.
+  Function ${PREFIX}WriteLog
+    Exch $0
+    Push $1
+    Push $2
+    DetailPrint $0
+    ${GetTime} "" "L" $R1 $R2 $R3 $R4 $R5 $R6 $R7
+    ClearErrors
+    FileOpen $1 "${LOG_FILE}" a
+    ${IfNot} ${Errors}
+      FileSeek $1 0 END
+      FileWrite $1 "$R3-$R2-$R1 $R5:$R6:$R7 ${PRODUCT} ${VERSION}: $0$\r$\n"
+      FileClose $1
+    ${EndIf}
+    Pop $2
+    Pop $1
+    Pop $0
+  FunctionEnd
+!macroend
+!insertmacro LogFunction ""
+!insertmacro LogFunction "un."
+
+!macro ClientClosedFunction PREFIX
+  ; Files of a running program cannot be replaced: the user is asked to close it, or a silent
+  ; run ends without changing anything.
+  Function ${PREFIX}EnsureClientClosed
+    ${Do}
+      FindWindow $0 "${WINDOW_CLASS}" "${PRODUCT}"
+      ${If} $0 = 0
+        Return
+      ${EndIf}
+      ${If} ${Silent}
+        Push "${PRODUCT} is running: close it and run this again"
+        Call ${PREFIX}WriteLog
+        SetErrorLevel ${EXIT_CLIENT_RUNNING}
+        Quit
+      ${EndIf}
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+        "${PRODUCT} is running.$\r$\n$\r$\nClose it, then choose Retry." IDRETRY retry
+      SetErrorLevel ${EXIT_CLIENT_RUNNING}
+      Quit
+      retry:
+    ${Loop}
+  FunctionEnd
+!macroend
+!insertmacro ClientClosedFunction ""
+!insertmacro ClientClosedFunction "un."
+
+!macro ChooseScopeFunction PREFIX
+  ; Per machine: the common folders, HKLM and administrator rights; per user otherwise.
+  Function ${PREFIX}ChooseScope
+    SetRegView 64
+    ${If} $PerMachine = 1
+      UserInfo::GetAccountType
+      Pop $0
+      ${If} $0 != "admin"
+        MessageBox MB_ICONSTOP "Installing for all users needs administrator rights." /SD IDOK
+        Push "installing for all users needs administrator rights"
+        Call ${PREFIX}WriteLog
+        SetErrorLevel ${EXIT_NOT_ADMIN}
+        Quit
+      ${EndIf}
+      SetShellVarContext all
+    ${Else}
+      SetShellVarContext current
+    ${EndIf}
+  FunctionEnd
+!macroend
+!insertmacro ChooseScopeFunction ""
+!insertmacro ChooseScopeFunction "un."
+
+Section "${PRODUCT}" SectionProgram
+  SectionIn RO
+  Call EnsureClientClosed
+  SetOutPath "$INSTDIR"
+  File "/oname=${EXE}" "${PROGRAM}"
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0
+
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${EXE},0"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  ; Run in place (_?=) so that a deployment tool waits for the end and gets the exit status.
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" \
+    '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR'
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section /o "Desktop shortcut" SectionDesktopShortcut
+  CreateShortcut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0
+SectionEnd
+
+Function .onInit
+  ${GetParameters} $R0
+  StrCpy $PerMachine 0
+  ClearErrors
+  ${GetOptions} $R0 "/ALLUSERS" $R1
+  ${IfNot} ${Errors}
+    StrCpy $PerMachine 1
+  ${EndIf}
+  Call ChooseScope
+  ClearErrors
+  ${GetOptions} $R0 "/DESKTOPSHORTCUT" $R1
+  ${IfNot} ${Errors}
+  ${OrIf} ${FileExists} "$DESKTOP\${PRODUCT}.lnk"
+    !insertmacro SelectSection ${SectionDesktopShortcut}
+  ${EndIf}
+  ; /D= wins; otherwise an installed version is upgraded where it is.
+  ${If} $INSTDIR == ""
+    ReadRegStr $INSTDIR SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+  ${EndIf}
+  ${If} $INSTDIR == ""
+    ${If} $PerMachine = 1
+      StrCpy $INSTDIR "$PROGRAMFILES64\${PRODUCT}"
+    ${Else}
+      StrCpy $INSTDIR "$LOCALAPPDATA\Programs\${PRODUCT}"
+    ${EndIf}
+  ${EndIf}
+  Call EnsureClientClosed
+FunctionEnd
+
+Function IsWebView2Registered
+  ; Pushes 1 when the runtime is registered, else 0.
+  StrCpy $1 0
+  SetRegView 32
+  ReadRegStr $0 HKLM "SOFTWARE\${WEBVIEW2_CLIENT_KEY}" "pv"
+  ${If} $0 == ""
+  ${OrIf} $0 == "0.0.0.0"
+    SetRegView 64
+    ReadRegStr $0 HKLM "SOFTWARE\${WEBVIEW2_CLIENT_KEY}" "pv"
+  ${EndIf}
+  ${If} $0 == ""
+  ${OrIf} $0 == "0.0.0.0"
+    ReadRegStr $0 HKCU "Software\${WEBVIEW2_CLIENT_KEY}" "pv"
+  ${EndIf}
+  SetRegView 64
+  ${If} $0 != ""
+  ${AndIf} $0 != "0.0.0.0"
+    StrCpy $1 1
+  ${EndIf}
+  Push $1
+FunctionEnd
+
+Function RuntimeNotInstalled
+  ; The reason is on the stack. The program stays installed and shows its own dialog at start.
+  Exch $0
+  Push "the WebView2 Runtime is not installed: $0"
+  Call WriteLog
+  MessageBox MB_ICONEXCLAMATION "The WebView2 Runtime could not be installed: $0.$\r$\n$\r$\n\
+    ${PRODUCT} is installed, but it needs the runtime to start. Install it from \
+    ${WEBVIEW2_PAGE} or ask your IT department." /SD IDOK
+  SetErrorLevel ${EXIT_RUNTIME_MISSING}
+  Pop $0
+FunctionEnd
+
+Section "-WebView2 Runtime" SectionRuntime
+  Call IsWebView2Registered
+  Pop $0
+  ${If} $0 = 1
+    DetailPrint "The WebView2 Runtime is installed."
+    Return
+  ${EndIf}
+  InitPluginsDir
+  StrCpy $2 "$PLUGINSDIR\MicrosoftEdgeWebview2Setup.exe"
+  DetailPrint "Downloading the WebView2 Runtime from ${WEBVIEW2_BOOTSTRAPPER_URL}"
+  System::Call \
+    'urlmon::URLDownloadToFileW(p 0, w "${WEBVIEW2_BOOTSTRAPPER_URL}", w r2, i 0, p 0) i .r0'
+  ${If} $0 <> 0
+    IntFmt $0 "0x%08X" $0
+    Push "the download from ${WEBVIEW2_BOOTSTRAPPER_URL} failed (error $0)"
+    Call RuntimeNotInstalled
+    Return
+  ${EndIf}
+  ; The downloaded bootstrapper runs only with Microsoft's valid signature.
+  File "/oname=$PLUGINSDIR\run_signed.exe" "${RUN_SIGNED}"
+  DetailPrint "Installing the WebView2 Runtime"
+  nsExec::ExecToStack '"$PLUGINSDIR\run_signed.exe" "$2" "${WEBVIEW2_PUBLISHER}" /silent /install'
+  Pop $0
+  Pop $1
+  Delete "$2"
+  ; The helper's line without its line break.
+  ${Do}
+    StrCpy $3 $1 1 -1
+    ${If} $3 != "$\r"
+    ${AndIf} $3 != "$\n"
+      ${Break}
+    ${EndIf}
+    StrCpy $1 $1 -1
+  ${Loop}
+  ${If} $0 != 0
+    Push "its installer was not run or failed ($1)"
+    Call RuntimeNotInstalled
+    Return
+  ${EndIf}
+  Call IsWebView2Registered
+  Pop $0
+  ${If} $0 <> 1
+    Push "its installer ran but registered no runtime"
+    Call RuntimeNotInstalled
+  ${EndIf}
+SectionEnd
+
+; The uninstaller.
+
+Section "un.${PRODUCT}" SectionUninstallProgram
+  SectionIn RO
+  Call un.EnsureClientClosed
+  Delete "$INSTDIR\${EXE}"
+  ${If} $EXEDIR == $INSTDIR
+    ; Started in place (_?=, as the quiet uninstall command runs it, so that the caller waits and
+    ; gets the exit status): its own file stays open while it runs. A copy from the temporary
+    ; folder removes the file and the folder once this process has ended.
+    System::Call 'kernel32::GetCurrentProcessId() i .r0'
+    GetTempFileName $1
+    CopyFiles /SILENT "$EXEPATH" "$1"
+    Exec '"$1" /S /CLEANUP=$0 _?=$INSTDIR'
+  ${Else}
+    Delete "$INSTDIR\${UNINSTALLER}"
+  ${EndIf}
+  RMDir "$INSTDIR"
+  Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  Delete "$DESKTOP\${PRODUCT}.lnk"
+  DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+SectionEnd
+
+Section /o "un.Remove my data (log-in, settings and cache)" SectionPurge
+  ; The web view's profile of the user who uninstalls.
+  SetShellVarContext current
+  RMDir /r "$LOCALAPPDATA\${IDENTIFIER}"
+SectionEnd
+
+Function un.onInit
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/CLEANUP=" $R1
+  ${IfNot} ${Errors}
+    Call un.RemoveAfterUninstaller
+  ${EndIf}
+  ; Installed per machine when the machine's entry names this folder.
+  SetRegView 64
+  StrCpy $PerMachine 0
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 == $INSTDIR
+    StrCpy $PerMachine 1
+  ${EndIf}
+  Call un.ChooseScope
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/PURGE" $R1
+  ${IfNot} ${Errors}
+    !insertmacro SelectSection ${SectionPurge}
+  ${EndIf}
+  Call un.EnsureClientClosed
+FunctionEnd
+
+Function un.RemoveAfterUninstaller
+  ; The copy started by an uninstaller that ran in place ($R1: its process id).
+  System::Call 'kernel32::OpenProcess(i ${SYNCHRONIZE}, i 0, i R1) p .r0'
+  ${If} $0 != 0
+    System::Call 'kernel32::WaitForSingleObject(p r0, i -1)'
+    System::Call 'kernel32::CloseHandle(p r0)'
+  ${EndIf}
+  Delete "$INSTDIR\${UNINSTALLER}"
+  RMDir "$INSTDIR"
+  Quit
+FunctionEnd

@@ -1,0 +1,145 @@
+// Runs a downloaded program only when its Authenticode signature is intact, chains to a root the
+// system trusts and was made by the expected publisher. The installer runs the WebView2
+// Runtime's bootstrapper through it.
+//
+//   run_signed PROGRAM PUBLISHER [ARGUMENT...]
+//
+// PUBLISHER is the common name of the signing certificate ("Microsoft Corporation"). The file
+// stays open, shared for reading only, from the check until the program has ended, so nobody
+// can replace it in between. Prints one line on standard output and exits with:
+//   0  the program ran and exited with 0
+//   1  refused: no signature, a broken or untrusted one, or another publisher's
+//   2  the program could not be started, or it exited with another status (in the line)
+//   3  wrong arguments
+#include <windows.h>
+// wintrust.h needs the declarations of windows.h first.
+#include <softpub.h>
+#include <wintrust.h>
+
+#include <cstdio>
+#include <string>
+
+#include "opener/windows_paths.hpp"
+#include "skiff/win32/text.hpp"
+
+namespace {
+
+constexpr int kRan = 0;
+constexpr int kRefused = 1;
+constexpr int kFailed = 2;
+constexpr int kUsage = 3;
+
+std::string utf8(const std::wstring& text) {
+  return skiff::win32::to_utf8(text);
+}
+
+// What the check found: its status and, when it succeeded, the signer certificate's common name.
+struct Verdict {
+  LONG status = 0;
+  std::wstring signer;
+};
+
+// The signer's chain under the Authenticode policy: Windows checks it inside WinVerifyTrust, but
+// not every implementation of WinVerifyTrust refuses an untrusted root, so it is checked again.
+LONG chain_status(PCCERT_CHAIN_CONTEXT chain) {
+  if (!chain) return CERT_E_CHAINING;
+  CERT_CHAIN_POLICY_PARA policy{};
+  policy.cbSize = sizeof policy;
+  CERT_CHAIN_POLICY_STATUS status{};
+  status.cbSize = sizeof status;
+  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, chain, &policy, &status)) {
+    return static_cast<LONG>(GetLastError());
+  }
+  return static_cast<LONG>(status.dwError);
+}
+
+Verdict verify(HANDLE file, const wchar_t* path) {
+  WINTRUST_FILE_INFO file_info{};
+  file_info.cbStruct = sizeof file_info;
+  file_info.pcwszFilePath = path;
+  file_info.hFile = file;
+
+  WINTRUST_DATA data{};
+  data.cbStruct = sizeof data;
+  data.dwUIChoice = WTD_UI_NONE;
+  data.fdwRevocationChecks = WTD_REVOKE_NONE;
+  data.dwUnionChoice = WTD_CHOICE_FILE;
+  data.pFile = &file_info;
+  data.dwStateAction = WTD_STATEACTION_VERIFY;
+
+  GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+  Verdict verdict;
+  verdict.status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+  if (verdict.status == ERROR_SUCCESS) {
+    CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data.hWVTStateData);
+    CRYPT_PROVIDER_SGNR* signer =
+        provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+    CRYPT_PROVIDER_CERT* certificate = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
+    verdict.status = certificate ? chain_status(signer->pChainContext) : TRUST_E_NOSIGNATURE;
+    if (verdict.status == ERROR_SUCCESS) {
+      wchar_t name[256] = {};
+      CertGetNameStringW(certificate->pCert, CERT_NAME_ATTR_TYPE, 0,
+                         const_cast<char*>(szOID_COMMON_NAME), name, 256);
+      verdict.signer = name;
+    }
+  }
+  data.dwStateAction = WTD_STATEACTION_CLOSE;
+  WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+  return verdict;
+}
+
+int run(const wchar_t* program, int argc, wchar_t** argv) {
+  std::u16string command_line;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0) command_line += u' ';
+    command_line +=
+        corvanta::opener::windows_paths::quote_argument(reinterpret_cast<const char16_t*>(argv[i]));
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program, reinterpret_cast<wchar_t*>(command_line.data()), nullptr, nullptr,
+                      FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    std::printf("could not start the program (error %lu)\n", GetLastError());
+    return kFailed;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  std::printf("the program ran and exited with status 0x%08lX\n", status);
+  return status == 0 ? kRan : kFailed;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    std::printf("usage: run_signed PROGRAM PUBLISHER [ARGUMENT...]\n");
+    return kUsage;
+  }
+  const wchar_t* program = argv[1];
+  const std::wstring publisher = argv[2];
+  HANDLE file = CreateFileW(program, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    std::printf("refused: cannot open %s (error %lu)\n", utf8(program).c_str(), GetLastError());
+    return kRefused;
+  }
+  Verdict verdict = verify(file, program);
+  int outcome = kRefused;
+  if (verdict.status != ERROR_SUCCESS) {
+    std::printf("refused: the signature does not verify (0x%08lX)\n",
+                static_cast<unsigned long>(verdict.status));
+  } else if (verdict.signer != publisher) {
+    std::printf("refused: signed by \"%s\", not by \"%s\"\n", utf8(verdict.signer).c_str(),
+                utf8(publisher).c_str());
+  } else {
+    // The program's own name first, then the arguments after the publisher.
+    argv[2] = argv[1];
+    outcome = run(program, argc - 2, argv + 2);
+  }
+  CloseHandle(file);
+  return outcome;
+}

@@ -1,0 +1,503 @@
+#!/usr/bin/env python3
+"""The Windows installer under Wine. Each test class builds the installers it needs with the
+packaging script and installs them into a fresh Wine prefix of its own (with a virtual display
+and a window manager where the program is started), using the Wine helpers of the program's own
+tests."""
+import argparse
+import getpass
+import hashlib
+import http.server
+import os
+import re
+import shutil
+import socket
+import ssl
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
+import program_test  # noqa: E402
+from program_test import FAIL_FAST_STATUS, TITLE, WithSession, windows_path  # noqa: E402
+
+ARGS = None
+
+UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\com.corvanta.erp"
+RUNTIME_KEY = "Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+MARKER = b"__CORVANTA_BUNDLE_TYPE__"
+EXIT_RUNTIME_MISSING = 3
+EXIT_CLIENT_RUNNING = 4
+BOOTSTRAPPER_PATH = "/MicrosoftEdgeWebview2Setup.exe"
+SETUP_TITLE = "Corvanta ERP Setup"
+
+
+def build_installer(output, version, environment=None, defines=()):
+    """The installer made by the packaging script, as scripts/package.sh makes it."""
+    env = dict(os.environ)
+    env.pop("CORVANTA_SIGN_PKCS12", None)
+    env.update(environment or {})
+    result = subprocess.run([ARGS.make_installer, version, ARGS.program, ARGS.run_signed, output,
+                             *("-D" + define for define in defines)],
+                            env=env, capture_output=True, text=True, timeout=300)
+    if result.returncode != 0:
+        raise AssertionError(f"make_installer.sh failed:\n{result.stdout}{result.stderr}")
+    return output
+
+
+class BootstrapperServer:
+    """A local HTTP server standing in for the bootstrapper's address; it counts requests."""
+
+    def __init__(self, body=b""):
+        self.requests = []
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                server.requests.append(self.path)
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}{BOOTSTRAPPER_PATH}"
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class RefusingAddress:
+    """An address where nothing answers: the port is taken, but nobody listens on it."""
+
+    def __init__(self):
+        self.socket = socket.socket()
+        self.socket.bind(("127.0.0.1", 0))
+        self.url = f"http://127.0.0.1:{self.socket.getsockname()[1]}{BOOTSTRAPPER_PATH}"
+
+
+class TestCertificate:
+    """A throwaway code-signing certificate (self-signed) and its PKCS#12 file."""
+
+    def __init__(self, folder, name):
+        self.pem = os.path.join(folder, name + ".pem")
+        self.pkcs12 = os.path.join(folder, name + ".p12")
+        key = os.path.join(folder, name + ".key")
+        self.password = "test-only-" + name
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                        "-subj", f"/CN={name}/O=Corvanta Test", "-addext",
+                        "extendedKeyUsage=codeSigning", "-keyout", key, "-out", self.pem],
+                       check=True, capture_output=True)
+        subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", self.pem, "-out",
+                        self.pkcs12, "-passout", "pass:" + self.password],
+                       check=True, capture_output=True)
+
+    def signing_environment(self):
+        return {"CORVANTA_SIGN_PKCS12": self.pkcs12, "CORVANTA_SIGN_PASSWORD": self.password,
+                "CORVANTA_SIGN_TIMESTAMP_URL": ""}
+
+    def signed_bytes(self, program, folder):
+        """A program's bytes, signed with this certificate by the packaging's signing script."""
+        copy = os.path.join(folder, "signed-" + os.path.basename(program))
+        shutil.copyfile(program, copy)
+        subprocess.run([os.path.join(os.path.dirname(ARGS.make_installer), "sign.sh"), copy],
+                       env=dict(os.environ, **self.signing_environment()), check=True,
+                       capture_output=True)
+        with open(copy, "rb") as signed:
+            return signed.read()
+
+    def verifies(self, path):
+        result = subprocess.run(["osslsigncode", "verify", "-CAfile", self.pem, "-in", path],
+                                capture_output=True, text=True)
+        return result.returncode == 0
+
+
+class InstallerSession(WithSession):
+    """A fresh prefix; helpers to install, read back and uninstall."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="corvanta-installer-")
+        cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
+        cls.prepare()
+        super().setUpClass()
+        try:
+            cls.drive_c = os.path.join(cls.session.env["WINEPREFIX"], "drive_c")
+            home = os.path.join(cls.drive_c, "users", getpass.getuser())
+            cls.profile = os.path.join(home, "AppData", "Local", "com.corvanta.erp")
+            cls.install_dir = os.path.join(home, "AppData", "Local", "Programs", "Corvanta ERP")
+            cls.start_menu_shortcut = os.path.join(home, "AppData", "Roaming", "Microsoft",
+                                                   "Windows", "Start Menu", "Programs",
+                                                   "Corvanta ERP.lnk")
+            cls.desktop_shortcut = os.path.join(home, "Desktop", "Corvanta ERP.lnk")
+            temp = cls.session.run("cmd", "/c", "echo", "%TEMP%").stdout.strip()
+            cls.log = os.path.join(cls.session.run("winepath", "-u", temp).stdout.strip(),
+                                   "corvanta-erp-setup.log")
+            cls.prepare_prefix()
+        except BaseException:
+            cls.session.close()
+            raise
+
+    @classmethod
+    def prepare(cls):
+        """Makes what the class needs before its prefix exists (installers, servers)."""
+
+    @classmethod
+    def prepare_prefix(cls):
+        """Sets the fresh prefix up."""
+
+    @classmethod
+    def installer_path(cls, name):
+        return os.path.join(cls.work, f"corvanta-erp_{name}_x64-setup.exe")
+
+    @classmethod
+    def serve(cls, body=b""):
+        server = BootstrapperServer(body)
+        cls.addClassCleanup(server.stop)
+        return server
+
+    def install(self, installer, *options):
+        """Runs the installer silently; its exit status."""
+        return self.session.run(windows_path(installer), "/S", *options).returncode
+
+    def entry(self, root="HKCU"):
+        """The uninstall entry's values as read back from the registry; None without one."""
+        result = self.session.run("reg", "query", f"{root}\\{UNINSTALL_KEY}")
+        if result.returncode != 0:
+            return None
+        values = {}
+        for name, kind, data in re.findall(r"^ {4}(\S+) {4}(REG_\w+) {4}(.*?)\r?$",
+                                           result.stdout, re.M):
+            values[name] = int(data, 16) if kind == "REG_DWORD" else data
+        return values
+
+    def uninstall_quietly(self, *options, root="HKCU"):
+        """Runs the entry's quiet uninstall command line as it stands, as a deployment tool does
+        (options go before its last argument, which names the folder)."""
+        command = self.entry(root)["QuietUninstallString"]
+        program_and_switches, folder = command.rsplit(" _?=", 1)
+        script = os.path.join(self.work, "uninstall.bat")
+        with open(script, "w", encoding="ascii") as batch:
+            batch.write(f"@{program_and_switches} {' '.join(options)} _?={folder}\r\n"
+                        "@exit /b %errorlevel%\r\n")
+        status = self.session.run("cmd", "/c", windows_path(script)).returncode
+        # The uninstaller's own file and its folder go right after it has ended.
+        unix_folder = self.session.run("winepath", "-u", folder).stdout.strip()
+        deadline = time.monotonic() + 60
+        while os.path.exists(unix_folder) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        return status
+
+    def make_profile(self):
+        os.makedirs(self.profile, exist_ok=True)
+        with open(os.path.join(self.profile, "Cookies"), "w") as cookies:
+            cookies.write("the user's log-in")
+
+    def log_lines(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="latin-1") as log:
+            return log.read().splitlines()
+
+    def installed_files(self):
+        return sorted(os.listdir(self.install_dir)) if os.path.isdir(self.install_dir) else []
+
+
+class PerUserInstall(InstallerSession):
+    """Signed with a throwaway certificate; no WebView2 Runtime and no network."""
+
+    @classmethod
+    def prepare(cls):
+        cls.certificate = TestCertificate(cls.work, "Corvanta Test Signing")
+        cls.nowhere = RefusingAddress()
+        cls.installer = build_installer(
+            cls.installer_path(ARGS.version), ARGS.version,
+            cls.certificate.signing_environment(),
+            ["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.nowhere.url])
+
+    def test_1_installs_silently_for_the_user_and_reports_the_failed_runtime_download(self):
+        self.assertEqual(self.install(self.installer), EXIT_RUNTIME_MISSING)
+        self.assertEqual(self.installed_files(), ["corvanta-erp.exe", "uninstall.exe"])
+        self.assertTrue(os.path.isfile(self.start_menu_shortcut))
+        self.assertFalse(os.path.exists(self.desktop_shortcut))
+        failures = [line for line in self.log_lines() if "WebView2" in line]
+        self.assertEqual(len(failures), 1, self.log_lines())
+        self.assertRegex(failures[0], r"^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} Corvanta ERP "
+                         + re.escape(ARGS.version) + ": the WebView2 Runtime is not installed: "
+                         "the download from " + re.escape(self.nowhere.url)
+                         + r" failed \(error 0x[0-9A-F]{8}\)$")
+
+        folder = "C:\\users\\" + getpass.getuser() + "\\AppData\\Local\\Programs\\Corvanta ERP"
+        entry = self.entry()
+        size_kib = sum(os.path.getsize(os.path.join(self.install_dir, name))
+                       for name in self.installed_files()) // 1024
+        self.assertLessEqual(abs(entry.pop("EstimatedSize") - size_kib), 1)
+        self.assertEqual(entry, {
+            "DisplayName": "Corvanta ERP",
+            "DisplayVersion": ARGS.version,
+            "Publisher": "Corvanta",
+            "DisplayIcon": folder + "\\corvanta-erp.exe,0",
+            "InstallLocation": folder,
+            "UninstallString": f'"{folder}\\uninstall.exe"',
+            "QuietUninstallString": f'"{folder}\\uninstall.exe" /S _?={folder}',
+            "NoModify": 1,
+            "NoRepair": 1,
+        })
+        with open(os.path.join(self.install_dir, "corvanta-erp.exe"), "rb") as program:
+            self.assertIn(MARKER + b"NSS\0", program.read())
+
+    def test_2_the_program_the_installer_and_the_uninstaller_carry_verifying_signatures(self):
+        signed = [self.installer, *(os.path.join(self.install_dir, name)
+                                    for name in ("corvanta-erp.exe", "uninstall.exe"))]
+        for path in signed:
+            with self.subTest(file=os.path.basename(path)):
+                self.assertTrue(self.certificate.verifies(path))
+        tampered = os.path.join(self.work, "tampered.exe")
+        with open(self.installer, "rb") as original, open(tampered, "wb") as copy:
+            data = bytearray(original.read())
+            data[len(data) // 2] ^= 0xFF
+            copy.write(data)
+        self.assertFalse(self.certificate.verifies(tampered))
+        other = TestCertificate(self.work, "Someone Else")
+        self.assertFalse(other.verifies(self.installer))
+
+    def test_3_the_installed_program_shows_its_window_and_the_missing_runtime_dialog(self):
+        program = os.path.join(self.install_dir, "corvanta-erp.exe")
+        launched, _, dialog = self.open_program(program)
+        self.assertEqual(self.session.probe("window", TITLE)["class"], "SkiffWindow")
+        # While it runs, another installation changes nothing and says why.
+        before = os.path.getmtime(program)
+        self.assertEqual(self.install(self.installer), EXIT_CLIENT_RUNNING)
+        self.assertEqual(os.path.getmtime(program), before)
+        self.assertRegex(self.log_lines()[-1], r"Corvanta ERP is running: close it")
+        # With its window, the installer asks; Cancel leaves everything as it was.
+        asking = program_test.Launched(self.session, self.installer)
+        self.addCleanup(asking.stop)
+        question = asking.wait_for_window(SETUP_TITLE)
+        texts = [c["text"] for c in self.session.probe("dialog", SETUP_TITLE)["controls"]]
+        self.assertIn("Corvanta ERP is running.\r\n\r\nClose it, then choose Retry.", texts)
+        self.assertEqual(self.answer(asking, question, "Escape"), EXIT_CLIENT_RUNNING)
+        self.assertEqual(os.path.getmtime(program), before)
+        self.assertEqual(self.end_with_enter(launched, dialog)[0], FAIL_FAST_STATUS)
+
+    def answer(self, launched, window, key):
+        """Types a key into the installer's message box once it has the keyboard focus; the
+        installer's exit status."""
+        for _ in range(5):
+            self.session.x("xdotool", "windowactivate", "--sync", window)
+            seen = self.session.probe("dialog", SETUP_TITLE)
+            if seen["foreground"] and seen["focus_inside"]:
+                self.session.x("xdotool", "key", key)
+                try:
+                    return launched.finish(timeout=30)[0]
+                except subprocess.TimeoutExpired:
+                    pass
+        raise AssertionError(f"the message box never took the key: {seen}")
+
+    def test_4_silent_uninstall_keeps_the_profile_and_purge_removes_it(self):
+        self.make_profile()
+        self.assertEqual(self.uninstall_quietly(), 0)
+        self.assertFalse(os.path.exists(self.install_dir))
+        self.assertFalse(os.path.exists(self.start_menu_shortcut))
+        self.assertIsNone(self.entry())
+        self.assertEqual(os.listdir(self.profile), ["Cookies"])
+
+        self.assertEqual(self.install(self.installer), EXIT_RUNTIME_MISSING)
+        self.assertEqual(self.uninstall_quietly("/PURGE"), 0)
+        self.assertFalse(os.path.exists(self.install_dir))
+        self.assertIsNone(self.entry())
+        self.assertFalse(os.path.exists(self.profile))
+
+
+class Upgrade(InstallerSession):
+    """A WebView2 Runtime registered for the user; the bootstrapper's address is a local server
+    that would see any download attempt."""
+    display = False
+
+    @classmethod
+    def prepare(cls):
+        cls.server = cls.serve()
+        defines = ["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.server.url]
+        cls.older = build_installer(cls.installer_path("0.9.0"), "0.9.0", defines=defines)
+        cls.current = build_installer(cls.installer_path(ARGS.version), ARGS.version,
+                                      defines=defines)
+
+    @classmethod
+    def prepare_prefix(cls):
+        cls.session.import_registry(f'[HKEY_CURRENT_USER\\{RUNTIME_KEY}]\n"pv"="120.0.2210.91"\n\n')
+
+    def test_installing_over_an_older_version_upgrades_in_place_and_keeps_the_profile(self):
+        self.assertEqual(self.install(self.older, "/DESKTOPSHORTCUT"), 0)
+        self.assertEqual(self.entry()["DisplayVersion"], "0.9.0")
+        self.make_profile()
+
+        self.assertEqual(self.install(self.current), 0)
+        entry = self.entry()
+        self.assertEqual(entry["DisplayVersion"], ARGS.version)
+        self.assertEqual(self.installed_files(), ["corvanta-erp.exe", "uninstall.exe"])
+        self.assertTrue(entry["InstallLocation"].endswith("\\Programs\\Corvanta ERP"))
+        # The desktop shortcut chosen at the first installation stays.
+        self.assertTrue(os.path.isfile(self.desktop_shortcut))
+        self.assertEqual(os.listdir(self.profile), ["Cookies"])
+        self.assertEqual(self.server.requests, [])
+        self.assertEqual(self.log_lines(), [])
+
+        self.assertEqual(self.uninstall_quietly(), 0)
+        self.assertFalse(os.path.exists(self.desktop_shortcut))
+
+    def test_all_users_mode_installs_per_machine(self):
+        self.assertEqual(self.install(self.current, "/ALLUSERS"), 0)
+        folder = "C:\\Program Files\\Corvanta ERP"
+        entry = self.entry("HKLM")
+        self.assertEqual((entry["InstallLocation"], entry["DisplayVersion"]),
+                         (folder, ARGS.version))
+        self.assertIsNone(self.entry("HKCU"))
+        self.assertTrue(os.path.isfile(os.path.join(self.drive_c, "Program Files", "Corvanta ERP",
+                                                    "corvanta-erp.exe")))
+        self.assertTrue(os.path.isfile(os.path.join(
+            self.drive_c, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
+            "Corvanta ERP.lnk")))
+        self.assertEqual(self.uninstall_quietly(root="HKLM"), 0)
+        self.assertIsNone(self.entry("HKLM"))
+        self.assertFalse(os.path.exists(os.path.join(self.drive_c, "Program Files",
+                                                     "Corvanta ERP")))
+        self.assertEqual(self.server.requests, [])
+
+
+class RuntimeRule(InstallerSession):
+    """Which registrations count as an installed WebView2 Runtime: the program's own rule. The
+    bootstrapper's address is a local server; a request to it is a download attempt."""
+    display = False
+
+    @classmethod
+    def prepare(cls):
+        cls.server = cls.serve()
+        cls.installer = build_installer(cls.installer_path(ARGS.version), ARGS.version,
+                                        defines=["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.server.url])
+
+    def test_a_registered_runtime_is_a_version_other_than_none_and_0_0_0_0(self):
+        machine_32 = "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\" + RUNTIME_KEY[len("Software\\"):]
+        machine_64 = "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + RUNTIME_KEY[len("Software\\"):]
+        user = "HKEY_CURRENT_USER\\" + RUNTIME_KEY
+        cases = [
+            # (where "pv" is, its value, whether the installer downloads the runtime)
+            (machine_32, "120.0.2210.91", False),
+            (machine_64, "120.0.2210.91", False),
+            (user, "120.0.2210.91", False),
+            (machine_32, "0.0.0.0", True),
+            (user, "0.0.0.0", True),
+            (user, "", True),
+            (None, None, True),
+        ]
+        for key, version, downloads in cases:
+            with self.subTest(key=key, version=version):
+                self.session.import_registry("".join(f"[-{k}]\n\n"
+                                                     for k in (machine_32, machine_64, user)))
+                if key:
+                    self.session.import_registry(f'[{key}]\n"pv"="{version}"\n\n')
+                requests_before = len(self.server.requests)
+                expected_status = EXIT_RUNTIME_MISSING if downloads else 0
+                self.assertEqual(self.install(self.installer), expected_status)
+                self.assertEqual(len(self.server.requests) - requests_before, int(downloads))
+
+
+class RuntimeDownload(InstallerSession):
+    """No WebView2 Runtime; the bootstrapper's address serves a program signed in Microsoft's
+    name, but with a certificate that no trusted root vouches for."""
+    display = False
+
+    @classmethod
+    def prepare(cls):
+        impostor = TestCertificate(cls.work, "Microsoft Corporation")
+        cls.server = cls.serve(impostor.signed_bytes(ARGS.run_signed, cls.work))
+        cls.installer = build_installer(cls.installer_path(ARGS.version), ARGS.version,
+                                        defines=["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.server.url])
+
+    def test_a_bootstrapper_without_microsofts_signature_is_not_run(self):
+        self.assertEqual(self.install(self.installer), EXIT_RUNTIME_MISSING)
+        self.assertEqual(self.server.requests, [BOOTSTRAPPER_PATH])
+        self.assertEqual(self.installed_files(), ["corvanta-erp.exe", "uninstall.exe"])
+        failures = [line for line in self.log_lines() if "WebView2" in line]
+        self.assertEqual(len(failures), 1, self.log_lines())
+        self.assertRegex(failures[0], r": the WebView2 Runtime is not installed: its installer "
+                         r"was not run or failed \(refused: the signature does not verify "
+                         r"\(0x[0-9A-F]{8}\)\)$")
+
+
+def trusted_root_entries(pem):
+    """Registry entries that make the machine trust a certificate as a root: the Root store's
+    entry holds the certificate as a serialized property (id 32, the encoded certificate)."""
+    with open(pem) as text:
+        der = ssl.PEM_cert_to_DER_cert(text.read())
+    blob = struct.pack("<III", 32, 1, len(der)) + der
+    thumbprint = hashlib.sha1(der).hexdigest().upper()
+    return (f"[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\"
+            f"{thumbprint}]\n\"Blob\"=hex:{','.join('%02x' % b for b in blob)}\n\n")
+
+
+class TrustedBootstrapper(InstallerSession):
+    """No WebView2 Runtime; the bootstrapper's address serves a stand-in signed with a test
+    certificate that this prefix trusts as a root."""
+    display = False
+    publisher = "Corvanta Test Runtime"
+
+    @classmethod
+    def prepare(cls):
+        cls.certificate = TestCertificate(cls.work, cls.publisher)
+        cls.server = cls.serve(cls.certificate.signed_bytes(ARGS.bootstrapper_standin, cls.work))
+        address = "WEBVIEW2_BOOTSTRAPPER_URL=" + cls.server.url
+        cls.expecting_microsoft = build_installer(cls.installer_path("microsoft"), ARGS.version,
+                                                  defines=[address])
+        cls.expecting_test_publisher = build_installer(
+            cls.installer_path("test-publisher"), ARGS.version,
+            defines=[address, "WEBVIEW2_PUBLISHER=" + cls.publisher])
+
+    @classmethod
+    def prepare_prefix(cls):
+        cls.session.import_registry(trusted_root_entries(cls.certificate.pem))
+
+    def runtime_values(self):
+        result = self.session.run("reg", "query", f"HKCU\\{RUNTIME_KEY}")
+        return dict(re.findall(r"^ {4}(\S+) {4}REG_SZ {4}(.*?)\r?$", result.stdout, re.M))
+
+    def test_1_a_trusted_bootstrapper_of_another_publisher_is_not_run(self):
+        self.assertEqual(self.install(self.expecting_microsoft), EXIT_RUNTIME_MISSING)
+        self.assertEqual(self.server.requests, [BOOTSTRAPPER_PATH])
+        self.assertRegex(self.log_lines()[-1], re.escape(
+            ': the WebView2 Runtime is not installed: its installer was not run or failed '
+            f'(refused: signed by "{self.publisher}", not by "Microsoft Corporation")') + "$")
+        self.assertEqual(self.runtime_values(), {})
+
+    def test_2_the_publishers_bootstrapper_runs_silently_and_registers_the_runtime(self):
+        lines_before = len(self.log_lines())
+        self.assertEqual(self.install(self.expecting_test_publisher), 0)
+        self.assertEqual(len(self.server.requests), 2)
+        values = self.runtime_values()
+        self.assertEqual(values["pv"], "120.0.2210.91")
+        self.assertRegex(values["test_command_line"], r" /silent /install$")
+        self.assertEqual(len(self.log_lines()), lines_before)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for name in ("program", "run-signed", "bootstrapper-standin", "make-installer", "version",
+                 "launch", "probe", "screenshots"):
+        parser.add_argument("--" + name, required=True)
+    ARGS, rest = parser.parse_known_args()
+    program_test.ARGS = argparse.Namespace(program=ARGS.program, launch=ARGS.launch,
+                                           probe=ARGS.probe, screenshots=ARGS.screenshots)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

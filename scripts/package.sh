@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the release packages into build/packages/: the Windows installer (NSIS) from the
+# windows preset and the Debian package from the linux preset. Both carry the version of the
+# build setting CORVANTA_VERSION_TEXT.
+#
+# Signing (Windows): set CORVANTA_SIGN_PKCS12 to a PKCS#12 file, CORVANTA_SIGN_PASSWORD to its
+# password and CORVANTA_SIGN_TIMESTAMP_URL to a time-stamp server; without CORVANTA_SIGN_PKCS12
+# the installer is unsigned. See desktop/packaging/windows/sign.sh.
+# CORVANTA_WEBVIEW2_BOOTSTRAPPER_URL: where the installer downloads the WebView2 Runtime's
+# bootstrapper (default: Microsoft's Evergreen bootstrapper link).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$jobs" --target corvanta-erp
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs" --target corvanta-erp run_signed
+
+version_of() { sed -n 's/^CORVANTA_VERSION_TEXT:[A-Z]*=//p' "build/$1/CMakeCache.txt"; }
+version=$(version_of linux)
+if [ "$version" != "$(version_of windows)" ]; then
+  echo "package.sh: the linux and windows builds have different versions" >&2
+  exit 1
+fi
+
+out=build/packages
+mkdir -p "$out"
+installer="$out/corvanta-erp_${version}_x64-setup.exe"
+defines=()
+if [ -n "${CORVANTA_WEBVIEW2_BOOTSTRAPPER_URL:-}" ]; then
+  defines+=("-DWEBVIEW2_BOOTSTRAPPER_URL=$CORVANTA_WEBVIEW2_BOOTSTRAPPER_URL")
+fi
+desktop/packaging/windows/make_installer.sh "$version" build/windows/desktop/src/corvanta-erp.exe \
+  build/windows/desktop/packaging/run_signed.exe "$installer" "${defines[@]}"
+deb="$out/corvanta-erp_$(printf '%s' "$version" | sed -E 's/^([0-9.]+)-/\1~/')_amd64.deb"
+desktop/packaging/linux/make_deb.sh "$version" build/linux/desktop/src/corvanta-erp "$deb"
+echo "$installer"
+echo "$deb"
