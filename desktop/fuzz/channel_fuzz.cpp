@@ -5,11 +5,11 @@
 #include <string>
 
 #include "access/channel_message.hpp"
-#include "access/json_text.hpp"
 #include "admission_probe.hpp"
 #include "fuzz_input.hpp"
 #include "invariant.hpp"
 #include "skiff/core/names.hpp"
+#include "skiff/core/page_script.hpp"
 
 namespace {
 
@@ -53,13 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   // A reply that echoes the page's own payload back must still reach the page as data.
   for (const skiff::Reply& answer : {*reply, skiff::Reply{reply->ok, call.body}}) {
     const std::string script =
-        corvanta::access::channel_reply_script(answer, call.callback, call.error);
-    const std::string prefix = "window." + std::string(skiff::names::kInternalsGlobal) +
-                               ".runCallback(" +
-                               std::to_string(answer.ok ? call.callback : call.error) + ", ";
+        corvanta::access::channel_reply_script(answer, call.document, call.callback, call.error);
+    const std::string internals = "window." + std::string(skiff::names::kInternalsGlobal);
+    const std::string prefix =
+        internals + ".documentId === " + skiff::write_page_json(call.document) + " && " +
+        internals + ".runCallback(" + std::to_string(answer.ok ? call.callback : call.error) + ", ";
     if (const auto* value = std::get_if<json>(&answer.value)) {
       const json delivered = argument_of(script, prefix);
-      require(delivered == json::parse(corvanta::access::write_json(*value)),
+      require(delivered == json::parse(skiff::write_page_json(*value)),
               "the reply script carries the reply's value", script);
     } else {
       require(script.starts_with(prefix + "new Uint8Array(["), "bytes reach the page as bytes",

@@ -5,16 +5,22 @@
 namespace skiff {
 
 std::uint32_t EventListeners::add(std::string event, std::string webview_label,
-                                  std::uint32_t handler) {
+                                  std::string document, std::uint32_t handler) {
   std::lock_guard lock(mutex_);
   std::uint32_t id = next_id_++;
-  listeners_.push_back({std::move(event), std::move(webview_label), handler, id});
+  listeners_.push_back(
+      {std::move(event), std::move(webview_label), std::move(document), handler, id});
   return id;
 }
 
 void EventListeners::remove(const std::string& event, std::uint32_t id) {
   std::lock_guard lock(mutex_);
   std::erase_if(listeners_, [&](const auto& l) { return l.event == event && l.id == id; });
+}
+
+void EventListeners::remove_all_of(const std::string& webview_label) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(listeners_, [&](const auto& l) { return l.webview_label == webview_label; });
 }
 
 std::vector<EventListener> EventListeners::for_event(const std::string& event) const {

@@ -26,6 +26,9 @@ struct CallRequest {
   Payload body;
   Headers headers;
   std::string invoke_key;
+  // The id of the calling document, which the page bridge sends with every call (empty when a
+  // call carries none); replies and events for this call run only in that document.
+  std::string document;
 };
 
 struct Reply {

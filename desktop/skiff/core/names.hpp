@@ -17,6 +17,9 @@ inline constexpr std::string_view kInvokeKeyHeader = "Skiff-Invoke-Key";
 inline constexpr std::string_view kCallbackHeader = "Skiff-Callback";
 inline constexpr std::string_view kErrorHeader = "Skiff-Error";
 inline constexpr std::string_view kReplyStatusHeader = "Skiff-Reply-Status";
+// The calling document's id, sent with every call on both transports (page internals'
+// documentId).
+inline constexpr std::string_view kDocumentHeader = "Skiff-Document";
 
 // Key of the invoke key in a message-channel message.
 inline constexpr std::string_view kChannelInvokeKey = "__skiffInvokeKey";

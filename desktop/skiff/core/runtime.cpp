@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "skiff/core/names.hpp"
+#include "skiff/core/page_script.hpp"
 
 namespace skiff {
 
@@ -30,12 +31,28 @@ void Runtime::post_to_main(std::function<void()> task) {
   }
 }
 
+DocumentRef Runtime::current_document(const std::string& webview_label) const {
+  return documents_.current(webview_label);
+}
+
+void Runtime::document_ended(const std::string& webview_label) {
+  documents_.end(webview_label);
+  listeners_.remove_all_of(webview_label);
+}
+
+void Runtime::post_to_document(DocumentRef document, std::function<void()> task) {
+  post_to_main([this, document = std::move(document), task = std::move(task)] {
+    if (documents_.is_current(document)) task();
+  });
+}
+
 void Runtime::add_window(WindowHandle* window) {
   windows_.push_back(window);
 }
 
 void Runtime::remove_window(const std::string& label) {
   std::erase_if(windows_, [&](WindowHandle* w) { return w->label() == label; });
+  document_ended(label);
 }
 
 WindowHandle* Runtime::window(const std::string& label) const {
@@ -51,8 +68,8 @@ void Runtime::emit_to(const std::string& webview_label, const std::string& event
   for (const auto& listener : listeners_.for_event(event)) {
     if (listener.webview_label != webview_label) continue;
     nlohmann::json message = {{"event", event}, {"id", listener.id}, {"payload", payload}};
-    target->evaluate_script("window." + std::string(names::kInternalsGlobal) + ".runCallback(" +
-                            std::to_string(listener.handler) + ", " + message.dump() + ")");
+    target->evaluate_script(
+        run_callback_script(listener.document, listener.handler, write_page_json(message)));
   }
 }
 

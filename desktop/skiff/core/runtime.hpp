@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "skiff/core/application.hpp"
+#include "skiff/core/documents.hpp"
 #include "skiff/core/event_listeners.hpp"
 #include "skiff/core/plugin.hpp"
 #include "skiff/core/window.hpp"
@@ -39,7 +40,17 @@ class Runtime {
   // loop exists the task waits for it. Thread-safe.
   void post_to_main(std::function<void()> task);
 
-  // The backend's live windows (window thread only).
+  // The document a web view shows now; a call remembers it when it arrives (window thread).
+  DocumentRef current_document(const std::string& webview_label) const;
+  // Reported by the backend when a web view's document ends: a new document committed
+  // (navigation, reload) or the web view is gone (window.close()). The document's event
+  // listeners go with it, and replies to its calls that arrive later are dropped.
+  void document_ended(const std::string& webview_label);
+  // Runs `task` on the window thread if `document` is then still its web view's document, and
+  // drops it otherwise. Thread-safe.
+  void post_to_document(DocumentRef document, std::function<void()> task);
+
+  // The backend's live windows (window thread only). A removed window's document has ended.
   void add_window(WindowHandle* window);
   void remove_window(const std::string& label);
   WindowHandle* window(const std::string& label) const;
@@ -61,6 +72,7 @@ class Runtime {
   Application& application_;
   WorkerPool workers_;
   EventListeners listeners_;
+  Documents documents_;
   std::mutex loop_mutex_;
   LoopProxy* loop_ = nullptr;
   std::vector<std::function<void()>> waiting_for_loop_;

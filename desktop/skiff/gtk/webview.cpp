@@ -1,5 +1,6 @@
 #include "skiff/gtk/webview.hpp"
 
+#include "skiff/gtk/document_end.hpp"
 #include "skiff/gtk/document_url.hpp"
 #include "skiff/gtk/file_drop.hpp"
 #include "skiff/gtk/page_log.hpp"
@@ -41,6 +42,7 @@ WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& windo
   attach_webview_label(webview, label);
   track_document_url(webview);
   log_page_events(webview);
+  report_document_ends(webview, runtime, label.webview);
   connect_message_channel(content.get(), webview, runtime, label);
   g_signal_connect(webview, "create", G_CALLBACK(refuse_new_window), nullptr);
   g_signal_connect(webview, "close", G_CALLBACK(remove_webview), nullptr);

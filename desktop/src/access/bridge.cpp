@@ -65,12 +65,14 @@ void Bridge::handle_endpoint_request(skiff::HttpRequest request, const skiff::We
     return;
   }
   skiff::Runtime& runtime = runtime_;
-  admission_.admit(std::move(std::get<skiff::CallRequest>(outcome)), webview,
-                   [&runtime, respond = std::move(respond)](skiff::Reply reply) {
-                     auto response =
-                         std::make_shared<skiff::HttpResponse>(call_response(std::move(reply)));
-                     runtime.post_to_main([respond, response] { respond(std::move(*response)); });
-                   });
+  // A reply that comes after its document ended is dropped.
+  admission_.admit(
+      std::move(std::get<skiff::CallRequest>(outcome)), webview,
+      [&runtime, document = runtime_.current_document(webview.webview),
+       respond = std::move(respond)](skiff::Reply reply) {
+        auto response = std::make_shared<skiff::HttpResponse>(call_response(std::move(reply)));
+        runtime.post_to_document(document, [respond, response] { respond(std::move(*response)); });
+      });
 }
 
 void Bridge::handle_channel_message(std::string_view message, const skiff::Url& document_url,
@@ -83,10 +85,15 @@ void Bridge::handle_channel_message(std::string_view message, const skiff::Url& 
   }
   auto& call = std::get<skiff::CallRequest>(decoded);
   skiff::Runtime& runtime = runtime_;
-  skiff::ReplySink reply = [&runtime, evaluate = std::move(evaluate), callback = call.callback,
+  // A reply that comes after its document ended is dropped; the script itself runs only in the
+  // calling document, should the web view have moved on before the backend reported it.
+  skiff::ReplySink reply = [&runtime, evaluate = std::move(evaluate),
+                            document = runtime_.current_document(webview.webview),
+                            page_document = call.document, callback = call.callback,
                             error = call.error](skiff::Reply value) {
-    auto script = std::make_shared<std::string>(channel_reply_script(value, callback, error));
-    runtime.post_to_main([evaluate, script] { evaluate(std::move(*script)); });
+    auto script =
+        std::make_shared<std::string>(channel_reply_script(value, page_document, callback, error));
+    runtime.post_to_document(document, [evaluate, script] { evaluate(std::move(*script)); });
   };
   if (!runtime_.window(webview.window)) {
     reply(skiff::Reply::failure(std::string(kNoWebviewText)));

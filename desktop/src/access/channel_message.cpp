@@ -5,6 +5,7 @@
 #include "access/json_text.hpp"
 #include "access/media_type.hpp"
 #include "skiff/core/names.hpp"
+#include "skiff/core/page_script.hpp"
 
 namespace corvanta::access {
 
@@ -96,6 +97,8 @@ std::variant<skiff::CallRequest, Invalid> read_message(json message, const skiff
   call.error = std::get<std::uint32_t>(error);
 
   if (auto invalid = read_options(message, call.headers)) return std::move(*invalid);
+  call.document =
+      std::string(skiff::find_header(call.headers, skiff::names::kDocumentHeader).value_or(""));
 
   auto key = read_text(message, skiff::names::kChannelInvokeKey);
   if (auto* invalid = std::get_if<Invalid>(&key)) return std::move(*invalid);
@@ -132,15 +135,15 @@ std::variant<skiff::CallRequest, std::string> decode_channel_message(
 }
 
 std::string console_error_script(std::string_view message) {
-  return "console.error(" + write_json(json(std::string(message))) + ")";
+  return "console.error(" + skiff::write_page_json(json(std::string(message))) + ")";
 }
 
-std::string channel_reply_script(const skiff::Reply& reply, std::uint32_t callback,
-                                 std::uint32_t error) {
+std::string channel_reply_script(const skiff::Reply& reply, std::string_view document,
+                                 std::uint32_t callback, std::uint32_t error) {
   const auto* bytes = std::get_if<skiff::Bytes>(&reply.value);
-  const std::string value = bytes ? bytes_literal(*bytes) : write_json(std::get<json>(reply.value));
-  return "window." + std::string(skiff::names::kInternalsGlobal) + ".runCallback(" +
-         std::to_string(reply.ok ? callback : error) + ", " + value + ")";
+  const std::string value =
+      bytes ? bytes_literal(*bytes) : skiff::write_page_json(std::get<json>(reply.value));
+  return skiff::run_callback_script(document, reply.ok ? callback : error, value);
 }
 
 }  // namespace corvanta::access

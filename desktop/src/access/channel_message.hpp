@@ -21,8 +21,9 @@ std::variant<skiff::CallRequest, std::string> decode_channel_message(
 // The script that writes a decoder's message to the page's console.
 std::string console_error_script(std::string_view message);
 
-// The script that hands a reply to the page bridge under the call's callback or error id.
-std::string channel_reply_script(const skiff::Reply& reply, std::uint32_t callback,
-                                 std::uint32_t error);
+// The script that hands a reply to the page bridge under the call's callback or error id, in
+// the calling document only (`document`: the id the call carried).
+std::string channel_reply_script(const skiff::Reply& reply, std::string_view document,
+                                 std::uint32_t callback, std::uint32_t error);
 
 }  // namespace corvanta::access

@@ -1,7 +1,7 @@
 #include "access/endpoint_reply.hpp"
 
-#include "access/json_text.hpp"
 #include "skiff/core/names.hpp"
+#include "skiff/core/page_script.hpp"
 
 namespace corvanta::access {
 
@@ -48,7 +48,7 @@ skiff::HttpResponse call_response(skiff::Reply reply) {
     r.body = std::move(*bytes);
   } else {
     r.headers.push_back({"Content-Type", "application/json"});
-    const std::string text = write_json(std::get<nlohmann::json>(reply.value));
+    const std::string text = skiff::write_page_json(std::get<nlohmann::json>(reply.value));
     r.body.assign(text.begin(), text.end());
   }
   return r;

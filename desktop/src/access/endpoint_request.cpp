@@ -117,6 +117,8 @@ std::variant<skiff::CallRequest, Failure> read_call(skiff::HttpRequest& request)
     return Failure{"content type " + media_type + " is not implemented"};
   }
 
+  call.document =
+      std::string(skiff::find_header(request.headers, skiff::names::kDocumentHeader).value_or(""));
   call.headers = std::move(request.headers);
   return call;
 }

@@ -67,8 +67,4 @@ std::variant<nlohmann::json, std::string> read_json(std::string_view text) {
   }
 }
 
-std::string write_json(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 }  // namespace corvanta::access

@@ -16,7 +16,4 @@ inline constexpr std::size_t kJsonNestingLimit = 128;
 // The value, or the error message.
 std::variant<nlohmann::json, std::string> read_json(std::string_view text);
 
-// Writes a value for a page; text that is not UTF-8 is written with U+FFFD in its place.
-std::string write_json(const nlohmann::json& value);
-
 }  // namespace corvanta::access

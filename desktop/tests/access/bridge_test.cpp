@@ -23,6 +23,10 @@ const skiff::WebviewLabel kMain{"main", "main"};
 // The local origin in this platform's form.
 const std::string kLocalOrigin = skiff::custom_scheme_origin(skiff::names::kAssetScheme, false);
 
+// Calls of the document whose id is "d1", and the guard its reply scripts start with.
+const nlohmann::json kFromD1 = {{"headers", {{std::string(skiff::names::kDocumentHeader), "d1"}}}};
+const std::string kInD1 = "window.__SKIFF_INTERNALS__.documentId === \"d1\" && ";
+
 // A page script that a plug-in brings.
 class ScriptedPlugin final : public skiff::Plugin {
  public:
@@ -120,11 +124,9 @@ TEST_F(BridgeTest, ChannelMessagesAreAnsweredByScriptsInThePage) {
   std::vector<std::string> scripts;
   auto evaluate = [&](std::string script) { scripts.push_back(std::move(script)); };
   const std::string key(skiff::names::kChannelInvokeKey);
-  nlohmann::json message = {{"cmd", "plugin:app|version"},
-                            {"callback", 5},
-                            {"error", 6},
-                            {"payload", nlohmann::json::object()},
-                            {key, kKey}};
+  nlohmann::json message = {
+      {"cmd", "plugin:app|version"},         {"callback", 5},      {"error", 6},
+      {"payload", nlohmann::json::object()}, {"options", kFromD1}, {key, kKey}};
 
   bridge_.handle_channel_message(message.dump(), local, kMain, evaluate);
   bridge_.handle_channel_message(message.dump(), erp, kMain, evaluate);
@@ -136,10 +138,11 @@ TEST_F(BridgeTest, ChannelMessagesAreAnsweredByScriptsInThePage) {
   loop_.run_all();
 
   ASSERT_EQ(scripts.size(), 3u);
-  EXPECT_EQ(scripts[0], "window.__SKIFF_INTERNALS__.runCallback(5, \"1.0.0\")");
+  EXPECT_EQ(scripts[0], kInD1 + "window.__SKIFF_INTERNALS__.runCallback(5, \"1.0.0\")");
   EXPECT_EQ(scripts[1],
-            "window.__SKIFF_INTERNALS__.runCallback(6, \"Command plugin:app|version not allowed "
-            "by ACL\")");
+            kInD1 +
+                "window.__SKIFF_INTERNALS__.runCallback(6, \"Command plugin:app|version "
+                "not allowed by ACL\")");
   EXPECT_TRUE(scripts[2].starts_with("console.error(\"")) << scripts[2];
 }
 
@@ -164,17 +167,19 @@ TEST_F(BridgeTest, EventListenersKeepTheWindowOpenUntilTheyAreRemoved) {
                            {"callback", 1},
                            {"error", 2},
                            {"payload", {{"event", "skiff://close-requested"}, {"handler", 99}}},
+                           {"options", kFromD1},
                            {key, kKey}};
   bridge_.handle_channel_message(listen.dump(), local, kMain, evaluate);
   loop_.run_all();
   ASSERT_EQ(scripts.size(), 1u);
-  const std::string prefix = "window.__SKIFF_INTERNALS__.runCallback(1, ";
+  const std::string prefix = kInD1 + "window.__SKIFF_INTERNALS__.runCallback(1, ";
   ASSERT_TRUE(scripts[0].starts_with(prefix)) << scripts[0];
   const std::string id = scripts[0].substr(prefix.size(), scripts[0].size() - prefix.size() - 1);
 
   EXPECT_FALSE(runtime_.close_requested("main"));
   ASSERT_EQ(window_.scripts.size(), 1u);
-  EXPECT_NE(window_.scripts[0].find("runCallback(99, "), std::string::npos);
+  EXPECT_TRUE(window_.scripts[0].starts_with(kInD1 + "window.__SKIFF_INTERNALS__.runCallback(99, "))
+      << window_.scripts[0];
 
   nlohmann::json unlisten = {
       {"cmd", "plugin:event|unlisten"},
@@ -185,6 +190,46 @@ TEST_F(BridgeTest, EventListenersKeepTheWindowOpenUntilTheyAreRemoved) {
   bridge_.handle_channel_message(unlisten.dump(), local, kMain, evaluate);
   loop_.run_all();
   EXPECT_TRUE(runtime_.close_requested("main"));
+}
+
+// A page that navigated away, reloaded or closed its web view gets nothing more: replies that
+// come later are dropped, and its listeners no longer keep the window open.
+TEST_F(BridgeTest, ADocumentsRepliesAndListenersEndWithIt) {
+  const skiff::Url local = *skiff::Url::parse(kLocalOrigin);
+  const std::string key(skiff::names::kChannelInvokeKey);
+  std::vector<std::string> scripts;
+  auto evaluate = [&](std::string script) { scripts.push_back(std::move(script)); };
+  auto message = [&](std::string cmd, nlohmann::json payload) {
+    return nlohmann::json{{"cmd", std::move(cmd)},         {"callback", 1},      {"error", 2},
+                          {"payload", std::move(payload)}, {"options", kFromD1}, {key, kKey}}
+        .dump();
+  };
+  bridge_.handle_channel_message(
+      message("plugin:event|listen", {{"event", "skiff://close-requested"}, {"handler", 9}}), local,
+      kMain, evaluate);
+  loop_.run_all();
+  ASSERT_EQ(scripts.size(), 1u);
+  ASSERT_FALSE(runtime_.close_requested("main"));
+  window_.scripts.clear();
+
+  // Replies on their way while the next document commits.
+  bridge_.handle_channel_message(message("plugin:app|version", nlohmann::json::object()), local,
+                                 kMain, evaluate);
+  std::vector<skiff::HttpResponse> responses;
+  bridge_.handle_endpoint_request(request("plugin%3Aapp%7Cversion", kLocalOrigin), kMain,
+                                  [&](skiff::HttpResponse r) { responses.push_back(r); });
+  runtime_.document_ended("main");
+  loop_.run_all();
+  EXPECT_EQ(scripts.size(), 1u);
+  EXPECT_TRUE(responses.empty());
+  EXPECT_TRUE(runtime_.close_requested("main"));
+  EXPECT_TRUE(window_.scripts.empty());
+
+  // The next document's calls are answered as usual.
+  bridge_.handle_channel_message(message("plugin:app|version", nlohmann::json::object()), local,
+                                 kMain, evaluate);
+  loop_.run_all();
+  EXPECT_EQ(scripts.size(), 2u);
 }
 
 // The table and the built-in plug-ins agree: every admitted shell command reaches a plug-in

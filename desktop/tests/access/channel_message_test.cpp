@@ -116,13 +116,19 @@ TEST(ChannelMessage, RefusesMessagesThatDoNotDecode) {
   }
 }
 
-TEST(ChannelMessage, AnswersInThePageThroughTheCallbackOrErrorId) {
-  EXPECT_EQ(channel_reply_script(skiff::Reply::success(json{{"v", 1}}), 11, 12),
-            "window.__SKIFF_INTERNALS__.runCallback(11, {\"v\":1})");
-  EXPECT_EQ(channel_reply_script(skiff::Reply::failure("Command greet not found"), 11, 12),
-            "window.__SKIFF_INTERNALS__.runCallback(12, \"Command greet not found\")");
-  EXPECT_EQ(channel_reply_script(skiff::Reply::success(skiff::Bytes{1, 2, 255}), 11, 12),
-            "window.__SKIFF_INTERNALS__.runCallback(11, new Uint8Array([1,2,255]).buffer)");
+TEST(ChannelMessage, AnswersInTheCallingDocumentThroughTheCallbackOrErrorId) {
+  const std::string only_in_d1 = "window.__SKIFF_INTERNALS__.documentId === \"d1\" && ";
+  EXPECT_EQ(channel_reply_script(skiff::Reply::success(json{{"v", 1}}), "d1", 11, 12),
+            only_in_d1 + "window.__SKIFF_INTERNALS__.runCallback(11, {\"v\":1})");
+  EXPECT_EQ(channel_reply_script(skiff::Reply::failure("Command greet not found"), "d1", 11, 12),
+            only_in_d1 + "window.__SKIFF_INTERNALS__.runCallback(12, \"Command greet not found\")");
+  EXPECT_EQ(
+      channel_reply_script(skiff::Reply::success(skiff::Bytes{1, 2, 255}), "d1", 11, 12),
+      only_in_d1 + "window.__SKIFF_INTERNALS__.runCallback(11, new Uint8Array([1,2,255]).buffer)");
+  // The id is the page's text: it stays one string literal whatever it holds.
+  EXPECT_EQ(channel_reply_script(skiff::Reply::success(nullptr), "\" || 1 || \"", 1, 2),
+            "window.__SKIFF_INTERNALS__.documentId === \"\\\" || 1 || \\\"\" && "
+            "window.__SKIFF_INTERNALS__.runCallback(1, null)");
   EXPECT_EQ(console_error_script("bad \"message\"\n</script>"),
             "console.error(\"bad \\\"message\\\"\\n</script>\")");
 }

@@ -42,13 +42,5 @@ TEST(JsonText, RefusesNestingPastTheLimit) {
   EXPECT_TRUE(std::holds_alternative<nlohmann::json>(read_json(in_string)));
 }
 
-TEST(JsonText, WritesTextThatIsNotUtf8WithReplacementCharacters) {
-  EXPECT_EQ(write_json(nlohmann::json("a\xFF"
-                                      "b")),
-            "\"a\xEF\xBF\xBD"
-            "b\"");
-  EXPECT_EQ(write_json(nlohmann::json{{"k", 1}}), "{\"k\":1}");
-}
-
 }  // namespace
 }  // namespace corvanta::access

@@ -112,7 +112,8 @@ for (const os of ['windows', 'linux']) {
 }
 
 test('callbacks: fresh random ids, one-shot removal, unregistering, warnings', () => {
-  const page = makePage('linux', { randoms: [5, 5, 9, 11] });
+  // The first number drawn is the document id's.
+  const page = makePage('linux', { randoms: [1, 5, 5, 9, 11] });
   const internals = page.internals();
   const seen = [];
   const once = internals.transformCallback((v) => seen.push(['once', v]), true);
@@ -199,6 +200,31 @@ test('byte payloads go to the endpoint as octet-stream', async () => {
   const { init } = page.requests[0];
   assert.equal(init.headers.get('Content-Type'), 'application/octet-stream');
   assert.deepEqual([...init.body], [8, 9]);
+});
+
+test('every call names its document, and a reply runs only in the document it names', async () => {
+  const replyScript = readFileSync(join(renderedFolder, 'reply.js'), 'utf8');
+  for (const os of ['windows', 'linux']) {
+    const first = makePage(os, { fetch: refused, randoms: [1, 2, 3, 4, 5] });
+    const next = makePage(os, { randoms: [6, 7, 8, 9, 10] });
+    const id = first.internals().documentId;
+    assert.match(id, /^[0-9a-f]{32}$/);
+    assert.notEqual(next.internals().documentId, id);
+    assert.throws(() => first.run('"use strict"; window.__SKIFF_INTERNALS__.documentId = "x"'),
+      { name: 'TypeError' });
+
+    first.internals().invoke('plugin:app|version', {}, { headers: { 'Skiff-Document': 'forged' } });
+    await new Promise(setImmediate);
+    assert.equal(first.requests[0].init.headers.get('Skiff-Document'), id);
+    assert.equal(JSON.parse(first.posted[0]).options.headers['skiff-document'], id);
+
+    const delivered = [];
+    for (const page of [first, next]) {
+      page.internals().callbacks.set(4242, (value) => delivered.push([page, value]));
+      page.run(replyScript.replace('"__DOCUMENT__"', JSON.stringify(id)));
+    }
+    assert.deepEqual(delivered, [[first, 'delivered']]);
+  }
 });
 
 test('after a network failure the document switches to the message channel', async () => {

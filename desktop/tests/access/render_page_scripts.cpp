@@ -1,9 +1,11 @@
 // Writes the page scripts as the shell renders them, for both platforms, so that the Node
-// test can run the very text that pages receive: <dir>/<platform>/bridge.js, internals.js.
+// test can run the very text that pages receive: <dir>/<platform>/bridge.js, internals.js, and
+// <dir>/reply.js, the reply script to a message-channel call of the document "__DOCUMENT__".
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "access/channel_message.hpp"
 #include "access/page_scripts.hpp"
 #include "skiff/core/bridge_script.hpp"
 #include "skiff/core/names.hpp"
@@ -37,6 +39,12 @@ int main(int argc, char** argv) {
       std::cerr << "cannot write the scripts to " << folder << "\n";
       return 1;
     }
+  }
+  const std::string reply = corvanta::access::channel_reply_script(
+      skiff::Reply::success("delivered"), "__DOCUMENT__", 4242, 4343);
+  if (!write(std::filesystem::path(argv[1]) / "reply.js", reply)) {
+    std::cerr << "cannot write the reply script to " << argv[1] << "\n";
+    return 1;
   }
   return 0;
 }

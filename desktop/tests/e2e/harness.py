@@ -178,6 +178,7 @@ class ErpServer:
         self.reports = queue.Queue()
         self.backlog = []
         self.requests = []
+        self.gates = {}
         server = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -201,6 +202,13 @@ class ErpServer:
             def do_GET(self):
                 path = urllib.parse.urlsplit(self.path).path
                 server.requests.append(path)
+                gate = server.gates.get(path)
+                if gate is not None:
+                    gate.wait(PATIENCE)
+                    self.send_response(204)
+                    self.send_header("Access-Control-Allow-Origin", "*")
+                    self.end_headers()
+                    return
                 page = server.pages.get(path)
                 if page is None:
                     self.send_error(404)
@@ -226,12 +234,19 @@ class ErpServer:
             body = body.encode("utf-8")
         self.pages[path] = (status, content_type, body, headers or {})
 
+    def gate(self, path):
+        """A path whose GET is answered only once the test sets the returned event."""
+        opened = threading.Event()
+        self.gates[path] = opened
+        return opened
+
     def redirect(self, path, location):
         self.serve(path, "", headers={"Location": location}, status=302)
 
-    def erp_page(self, script, body="", head=""):
-        """Sets the page at the ERP address: the report helper, then the test's script."""
-        self.serve("/", "<!doctype html><html><head><meta charset='utf-8'>%s"
+    def erp_page(self, script, body="", head="", path="/"):
+        """Sets a page of the ERP service (by default the one at its address): the report
+        helper, then the test's script."""
+        self.serve(path, "<!doctype html><html><head><meta charset='utf-8'>%s"
                         "<script src='/report.js'></script></head><body>%s"
                         "<script>%s</script></body></html>" % (head, body, script))
 

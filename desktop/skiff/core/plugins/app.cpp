@@ -38,7 +38,8 @@ class AppPlugin final : public CommandTablePlugin {
     if (!handler) return Reply::failure(handler.error);
     if (auto refusal = event_name_refusal(*event)) return Reply::failure(*refusal);
     return Reply::success(runtime().listeners().add(std::string(kAppEventPrefix) + *event,
-                                                    call.caller.webview, *handler));
+                                                    call.caller.webview, call.request.document,
+                                                    *handler));
   }
 
   Reply remove_listener(Invocation& call) {

@@ -47,7 +47,8 @@ class EventPlugin final : public CommandTablePlugin {
     auto handler = decode_arg<std::uint32_t>(call, "handler");
     if (!handler) return Reply::failure(handler.error);
     if (auto refusal = event_name_refusal(*event)) return Reply::failure(*refusal);
-    return Reply::success(runtime().listeners().add(*event, call.caller.webview, *handler));
+    return Reply::success(
+        runtime().listeners().add(*event, call.caller.webview, call.request.document, *handler));
   }
 
   Reply unlisten(Invocation& call) {

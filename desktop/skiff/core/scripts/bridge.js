@@ -11,6 +11,7 @@
   const callbackHeader = 'Skiff-Callback';
   const errorHeader = 'Skiff-Error';
   const replyStatusHeader = 'Skiff-Reply-Status';
+  const documentHeader = 'Skiff-Document';
   const channelKeyField = '__skiffInvokeKey';
 
   function readOnly(target, name, value) {
@@ -38,7 +39,9 @@
   function sendThroughChannel(message) {
     const encoded = encodePayload(message.payload);
     const headers = {};
-    new Headers((message.options && message.options.headers) || {}).forEach((value, name) => {
+    const given = new Headers((message.options && message.options.headers) || {});
+    given.set(documentHeader, internals.documentId);
+    given.forEach((value, name) => {
       headers[name] = value;
     });
     let payload = message.payload === undefined ? {} : message.payload;
@@ -70,6 +73,7 @@
     headers.set(invokeKeyHeader, invokeKey);
     headers.set(callbackHeader, String(message.callback));
     headers.set(errorHeader, String(message.error));
+    headers.set(documentHeader, internals.documentId);
     fetch(endpointUrl(message.cmd), { method: 'POST', body: encoded.body, headers }).then(
       (response) => {
         const ok = response.headers.get(replyStatusHeader) === 'ok';

@@ -22,6 +22,11 @@
     readOnly(window, internalsName, internals);
   }
 
+  // This document's id, sent with every call: the shell runs replies and events only in the
+  // document whose id they carry, never in one loaded since.
+  const documentId = Array.from(window.crypto.getRandomValues(new Uint32Array(4)),
+    (n) => n.toString(16).padStart(8, '0')).join('');
+
   const callbacks = new Map();
 
   function freshId() {
@@ -117,6 +122,7 @@
     currentWindow: Object.freeze({ label: windowLabel }),
     currentWebview: Object.freeze({ windowLabel, label: webviewLabel }),
   }));
+  readOnly(internals, 'documentId', documentId);
   readOnly(internals, 'callbacks', callbacks);
   readOnly(internals, 'transformCallback', transformCallback);
   readOnly(internals, 'unregisterCallback', unregisterCallback);

@@ -140,6 +140,7 @@ class Host final : public WebviewHost {
         case WM_DESTROY:
           host->window_ = nullptr;
           host->close_controller();
+          host->runtime_.document_ended(host->label_.webview);
           return 0;
         default:
           break;
@@ -280,6 +281,14 @@ class Host final : public WebviewHost {
                   return S_OK;
                 })
                 .get(),
+            &token),
+        // A new document: the one before it has ended, and with it its listeners and calls.
+        webview_->add_ContentLoading(
+            make_handler<ICoreWebView2ContentLoadingEventHandler>([this](ICoreWebView2*,
+                                                                         IUnknown*) {
+              runtime_.document_ended(label_.webview);
+              return S_OK;
+            }).get(),
             &token),
         webview_->add_WebMessageReceived(
             make_handler<ICoreWebView2WebMessageReceivedEventHandler>(

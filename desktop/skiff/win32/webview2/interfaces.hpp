@@ -94,6 +94,12 @@ struct ICoreWebView2WindowCloseRequestedEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;
 };
 
+// Raised when the top frame's new document starts loading, before any of its scripts run.
+struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
+  SKIFF_WV2_IID(0x364471e7, 0xf2be, 0x4910, 0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b)
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;
+};
+
 // ---- Web resource interception ----
 
 struct ICoreWebView2HttpHeadersCollectionIterator : IUnknown {
@@ -226,8 +232,8 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE add_NavigationStarting(
       ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) = 0;
-  virtual HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown* handler,
-                                                       EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_ContentLoading(
+      ICoreWebView2ContentLoadingEventHandler* handler, EventRegistrationToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) = 0;
   virtual HRESULT STDMETHODCALLTYPE add_SourceChanged(IUnknown* handler,
                                                       EventRegistrationToken* token) = 0;

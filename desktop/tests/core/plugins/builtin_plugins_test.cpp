@@ -26,6 +26,7 @@ class BuiltinPlugins : public ::testing::Test {
     Invocation invocation;
     invocation.command = std::move(command);
     invocation.request.body = std::move(args);
+    invocation.request.document = "d1";
     invocation.caller = std::move(caller);
     invocation.scopes = std::make_shared<CallScopes>();
     std::optional<Reply> reply;
@@ -80,6 +81,7 @@ TEST_F(BuiltinPlugins, EventListenersReceiveEmittedEventsUntilRemoved) {
   ok("event", "emit", {{"event", "other"}, {"payload", 2}});
   ASSERT_EQ(window_.scripts.size(), 1u);
   EXPECT_EQ(window_.scripts[0],
+            "window.__SKIFF_INTERNALS__.documentId === \"d1\" && "
             "window.__SKIFF_INTERNALS__.runCallback(77, {\"event\":\"orders/changed\",\"id\":" +
                 id.dump() + ",\"payload\":{\"n\":1}})");
 
@@ -99,6 +101,28 @@ TEST_F(BuiltinPlugins, ACloseRequestedListenerKeepsTheWindowOpen) {
   EXPECT_FALSE(runtime_.close_requested("main"));
   ok("event", "unlisten", {{"event", names::kCloseRequestedEvent}, {"eventId", id}});
   EXPECT_TRUE(runtime_.close_requested("main"));
+}
+
+TEST_F(BuiltinPlugins, ListenersEndWithTheirDocument) {
+  ok("event", "listen", {{"event", names::kCloseRequestedEvent}, {"handler", 5}});
+  ok("event", "listen", {{"event", "orders/changed"}, {"handler", 6}});
+  ok("app", "register_listener", {{"event", "back-button"}, {"handler", 7}});
+  runtime_.document_ended("main");
+  EXPECT_TRUE(runtime_.close_requested("main"));
+  ok("event", "emit", {{"event", "orders/changed"}});
+  EXPECT_FALSE(runtime_.listeners().any("plugin:app:back-button", "main"));
+  EXPECT_TRUE(window_.scripts.empty());
+}
+
+// Native text (a dropped file's name, say) need not be UTF-8: it reaches the page repaired.
+TEST_F(BuiltinPlugins, EventPayloadsThatAreNotUtf8ReachThePageRepaired) {
+  ok("event", "listen", {{"event", names::kDragDropEvent}, {"handler", 8}});
+  runtime_.emit_to("main", std::string(names::kDragDropEvent),
+                   {{"paths", {"/tmp/caf\xE9 \xFF.txt"}}});
+  ASSERT_EQ(window_.scripts.size(), 1u);
+  EXPECT_NE(window_.scripts[0].find("\"paths\":[\"/tmp/caf\xEF\xBF\xBD \xEF\xBF\xBD.txt\"]"),
+            std::string::npos)
+      << window_.scripts[0];
 }
 
 TEST_F(BuiltinPlugins, EventNamesAndTargetsAreChecked) {

@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,11 +108,21 @@ class EchoApplication final : public Application {
     }
   }
 
-  // Every message first answers the endpoint calls held so far.
+  // Every message first answers the endpoint calls held so far. "listen" registers a
+  // close-requested listener as the event plug-in would; "may close?" asks the runtime whether
+  // the window may close now. Other messages are echoed.
   void handle_channel_message(std::string_view message, const Url& document_url,
                               const WebviewLabel&,
                               std::function<void(std::string)> evaluate) override {
     answer_later_requests();
+    if (message == "listen") {
+      runtime_->listeners().add("skiff://close-requested", "main", "d1", 1);
+      return;
+    }
+    if (message == "may close?") {
+      may_close = runtime_->close_requested("main");
+      return;
+    }
     std::string script = "reply(" + json(std::string(message)).dump() + ", " +
                          json(document_url.serialize()).dump() + ")";
     if (message.find("worker") != std::string_view::npos) {
@@ -120,6 +131,8 @@ class EchoApplication final : public Application {
       evaluate(script);
     }
   }
+
+  std::optional<bool> may_close;
 
   // Answers held back by the endpoint, given now.
   void answer_later_requests() {
@@ -167,6 +180,10 @@ const json kPageEvents = json::parse(R"([
    "message": "{\"cmd\":\"x\"}"},
   {"name": "object message", "kind": "message", "source": "https://erp.corvanta.com/",
    "message": {"not": "a string"}},
+  {"name": "listen", "kind": "message", "source": "http://skiff.localhost/", "message": "listen"},
+  {"name": "next document", "kind": "content_loading"},
+  {"name": "may close", "kind": "message", "source": "https://erp.corvanta.com/",
+   "message": "may close?"},
   {"name": "call answered after the close", "kind": "resource", "method": "POST",
    "uri": "http://ipc.localhost/later",
    "headers": [["Origin", "https://erp.corvanta.com"], ["Skiff-Invoke-Key", "{invoke_key}"]]},
@@ -413,7 +430,7 @@ TEST_F(WebviewHostTest, SubscribesAndFiltersBeforeTheNavigation) {
   std::size_t navigate = find(record_, call("Navigate"));
   for (const char* subscription :
        {"add_NewWindowRequested", "add_WindowCloseRequested", "add_NavigationStarting",
-        "add_WebMessageReceived", "add_WebResourceRequested",
+        "add_ContentLoading", "add_WebMessageReceived", "add_WebResourceRequested",
         // The diagnostics log's: the first navigation's result must not be missed.
         "add_NavigationCompleted", "add_ProcessFailed"}) {
     EXPECT_LT(find(record_, call(subscription)), navigate) << subscription;
@@ -529,6 +546,11 @@ TEST_F(WebviewHostTest, HandsMessagesToTheChannelWithTheSendersAddress) {
   EXPECT_EQ(replies, (std::vector<std::string>{
                          R"(reply("{\"cmd\":\"x\"}", "https://erp.corvanta.com/page?q=1"))",
                          R"(reply("{\"not\":\"a string\"}", "https://erp.corvanta.com/"))"}));
+}
+
+TEST_F(WebviewHostTest, ANewDocumentEndsTheListenersOfTheOneBefore) {
+  ASSERT_LT(find(record_, event("content_loading", "next document")), record_.size());
+  EXPECT_EQ(application_->may_close, true);
 }
 
 TEST_F(WebviewHostTest, OpensNoNewWindow) {

@@ -75,6 +75,8 @@ const IdCase kIds[] = {
      ICoreWebView2NewWindowRequestedEventHandler::iid, "d4c185fe-c81c-4989-97af-2d3fa7ab5651"},
     {"ICoreWebView2WindowCloseRequestedEventHandler",
      ICoreWebView2WindowCloseRequestedEventHandler::iid, "5c19e9e0-092f-486b-affa-ca8231913039"},
+    {"ICoreWebView2ContentLoadingEventHandler", ICoreWebView2ContentLoadingEventHandler::iid,
+     "364471e7-f2be-4910-bdba-d72077d51c4b"},
     {"ICoreWebView2WebResourceRequestedEventHandler",
      ICoreWebView2WebResourceRequestedEventHandler::iid, "ab00b74c-15f1-4646-80e8-e76341d25d71"},
     // The page events of the diagnostics log.
@@ -163,6 +165,7 @@ const SlotCase kSlots[] = {
     SLOT(ICoreWebView2WebMessageReceivedEventHandler, Invoke, 3),
     SLOT(ICoreWebView2NewWindowRequestedEventHandler, Invoke, 3),
     SLOT(ICoreWebView2WindowCloseRequestedEventHandler, Invoke, 3),
+    SLOT(ICoreWebView2ContentLoadingEventHandler, Invoke, 3),
     SLOT(ICoreWebView2WebResourceRequestedEventHandler, Invoke, 3),
     // Our options: the runtime calls every method.
     SLOT(ICoreWebView2EnvironmentOptions, get_AdditionalBrowserArguments, 3),

@@ -60,8 +60,9 @@ class WebView final : public Object<ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken) override {
     UNEXPECTED(ICoreWebView2, remove_NavigationStarting);
   }
-  HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown*, EventRegistrationToken*) override {
-    UNEXPECTED(ICoreWebView2, add_ContentLoading);
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                               EventRegistrationToken* token) override {
+    return subscribe("ContentLoading", page_->content_loading, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken) override {
     UNEXPECTED(ICoreWebView2, remove_ContentLoading);

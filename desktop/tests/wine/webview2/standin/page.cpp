@@ -358,6 +358,9 @@ void play_event(Page& page, const nlohmann::json& event) {
     page.new_window_requested->Invoke(page.webview, args);
     record({{"event", "new_window"}, {"name", name}, {"handled", args->handled()}});
     args->Release();
+  } else if (kind == "content_loading" && page.content_loading) {
+    page.content_loading->Invoke(page.webview, nullptr);
+    record({{"event", "content_loading"}, {"name", name}});
   } else if (kind == "navigation") {
     // A page's own navigation (a link, location.href): the stand-in stays on its page.
     start_navigation(page, event.at("uri"), name);
@@ -400,6 +403,7 @@ void navigate(std::shared_ptr<Page> page, std::string uri) {
   later([page, uri] {
     if (!start_navigation(*page, uri, "Navigate")) return;
     page->uri = uri;
+    if (page->content_loading) page->content_loading->Invoke(page->webview, nullptr);
     play_from(page, std::make_shared<const nlohmann::json>(load_script()), 0);
   });
 }

@@ -17,6 +17,7 @@ using namespace skiff::win32::webview2;
 struct Page {
   ICoreWebView2* webview = nullptr;  // the sender of every event (owns this page)
   ComPtr<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
+  ComPtr<ICoreWebView2ContentLoadingEventHandler> content_loading;
   ComPtr<ICoreWebView2WebMessageReceivedEventHandler> message_received;
   ComPtr<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested;
   ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> close_requested;
@@ -29,8 +30,9 @@ struct Page {
   bool closed = false;
 };
 
-// Navigates: NavigationStarting, then, unless the host cancelled it, each event of the script,
-// one per dispatched message, each posted once the one before has run. A "navigation" event of the script is a page's own navigation:
+// Navigates: NavigationStarting, then, unless the host cancelled it, ContentLoading (the new
+// document) and each event of the script, one per dispatched message, each posted once the one
+// before has run. A "navigation" event of the script is a page's own navigation:
 // NavigationStarting, recorded with whether the host cancelled it.
 void navigate(std::shared_ptr<Page> page, std::string uri);
 

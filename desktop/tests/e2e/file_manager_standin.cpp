@@ -1,0 +1,99 @@
+// A file manager on the session bus whose answers the test controls: it owns
+// org.freedesktop.FileManager1, writes "ready" once it does, and "show <uri> ..." for each
+// ShowItems call, which it answers only when the test writes a line "answer" (oldest call
+// first). It ends when its standard input closes. The test runs it on a bus of its own, so
+// that a shell's reveal calls wait for as long as the test wishes.
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <deque>
+#include <string>
+
+namespace {
+
+constexpr const char* kInterface = R"(
+<node>
+  <interface name="org.freedesktop.FileManager1">
+    <method name="ShowItems">
+      <arg type="as" name="uris" direction="in"/>
+      <arg type="s" name="startupId" direction="in"/>
+    </method>
+  </interface>
+</node>)";
+
+struct State {
+  GMainLoop* loop = nullptr;
+  std::deque<GDBusMethodInvocation*> waiting;
+};
+
+void say(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  if (g_strcmp0(method, "ShowItems") != 0) {
+    g_dbus_method_invocation_return_dbus_error(invocation,
+                                               "org.freedesktop.DBus.Error.UnknownMethod", method);
+    return;
+  }
+  GVariantIter* uris = nullptr;
+  const gchar* startup = nullptr;
+  g_variant_get(parameters, "(as&s)", &uris, &startup);
+  std::string line = "show";
+  const gchar* uri = nullptr;
+  while (g_variant_iter_next(uris, "&s", &uri)) line += std::string(" ") + uri;
+  g_variant_iter_free(uris);
+  state->waiting.push_back(invocation);
+  say(line);
+}
+
+gboolean on_input(GIOChannel* input, GIOCondition, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  gchar* line = nullptr;
+  GIOStatus status = g_io_channel_read_line(input, &line, nullptr, nullptr, nullptr);
+  if (status != G_IO_STATUS_NORMAL) {
+    g_main_loop_quit(state->loop);
+    return G_SOURCE_REMOVE;
+  }
+  if (g_str_has_prefix(line, "answer") && !state->waiting.empty()) {
+    g_dbus_method_invocation_return_value(state->waiting.front(), nullptr);
+    state->waiting.pop_front();
+  }
+  g_free(line);
+  return G_SOURCE_CONTINUE;
+}
+
+void on_name_acquired(GDBusConnection*, const gchar*, gpointer) {
+  say("ready");
+}
+
+void on_name_lost(GDBusConnection*, const gchar* name, gpointer data) {
+  std::fprintf(stderr, "file_manager_standin: could not own %s\n", name);
+  g_main_loop_quit(static_cast<State*>(data)->loop);
+}
+
+}  // namespace
+
+int main() {
+  State state;
+  state.loop = g_main_loop_new(nullptr, FALSE);
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) {
+    std::fprintf(stderr, "file_manager_standin: %s\n", error->message);
+    return 1;
+  }
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
+  const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};
+  g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", node->interfaces[0],
+                                    &vtable, &state, nullptr, nullptr);
+  g_bus_own_name_on_connection(bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+                               on_name_acquired, on_name_lost, &state, nullptr);
+  GIOChannel* input = g_io_channel_unix_new(0);
+  g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), on_input, &state);
+  g_main_loop_run(state.loop);
+  return 0;
+}
