@@ -1,11 +1,13 @@
 #pragma once
 // The shell's state while it runs: what plug-ins, the application layer and the backends share.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "skiff/core/application.hpp"
+#include "skiff/core/connection.hpp"
 #include "skiff/core/event_listeners.hpp"
 #include "skiff/core/plugin.hpp"
 #include "skiff/core/window.hpp"
@@ -43,6 +45,9 @@ class Runtime {
   WindowHandle* window(const std::string& label) const;
   std::vector<WindowHandle*> windows() const { return windows_; }
 
+  // The connection recovery of a window that has a connection page, else null (window thread).
+  ConnectionRecovery* connection_recovery(const std::string& label);
+
   // Emits an event to the pages of one web view (window thread).
   void emit_to(const std::string& webview_label, const std::string& event,
                const nlohmann::json& payload);
@@ -61,6 +66,7 @@ class Runtime {
   EventListeners listeners_;
   LoopProxy* loop_ = nullptr;
   std::vector<WindowHandle*> windows_;
+  std::map<std::string, ConnectionRecovery, std::less<>> recoveries_;
 };
 
 }  // namespace skiff

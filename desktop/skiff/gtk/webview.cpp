@@ -2,6 +2,7 @@
 
 #include "skiff/gtk/document_url.hpp"
 #include "skiff/gtk/file_drop.hpp"
+#include "skiff/gtk/load_failure.hpp"
 #include "skiff/gtk/permissions.hpp"
 #include "skiff/gtk/settings.hpp"
 #include "skiff/gtk/user_content.hpp"
@@ -39,6 +40,7 @@ WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& windo
 
   attach_webview_label(webview, label);
   track_document_url(webview);
+  recover_connection(webview, runtime, window_spec.label);
   connect_message_channel(content.get(), webview, runtime, label);
   g_signal_connect(webview, "create", G_CALLBACK(refuse_new_window), nullptr);
   g_signal_connect(webview, "close", G_CALLBACK(remove_webview), nullptr);
