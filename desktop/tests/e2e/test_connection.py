@@ -18,6 +18,7 @@ STOPPED = "The page stopped working."
 NOTHING = "Nothing to reconnect."
 RETRIES = "tries again by itself"
 LIGHT_BACKGROUND = (0xF6, 0xF6, 0xF6)
+SELECTION = bytes((0xBC, 0xD4, 0xF1))
 # Longer than the first wait of the automatic retry.
 AFTER_FIRST_RETRY = 5
 
@@ -70,6 +71,13 @@ class ConnectionPageTest(EndToEndTest):
         return wait_until(lambda: (lambda text: all(p in text for p in parts) and text)(
             self.page_text(client)), "the page to say " + repr(parts))
 
+    def unselected_picture(self, client):
+        """The window's picture once the selection of page_text is gone."""
+        window = client.main_window()
+        self.display.click(window, 5, 5)
+        return wait_until(lambda: (lambda shot: SELECTION not in shot[2] and shot)(
+            self.display.pixels(window)), "the selection to end")
+
     def other_server(self, certificate=None):
         server = OtherServer(certificate)
         self.addCleanup(server.stop)
@@ -91,8 +99,7 @@ class ConnectionPageTest(EndToEndTest):
         client = self.start_client()
         text = self.wait_for_text(client, REFUSED, ERP_URL, "Try again", RETRIES)
         self.assertNotIn("Error", text)
-        self.display.click(client.main_window(), 5, 5)  # ends the selection
-        shot = self.display.pixels(client.main_window())
+        shot = self.unselected_picture(client)
         self.display.screenshot(client.main_window(), self.artifact("connection-page.png"))
         self.assertFalse(uniform(shot))
         self.assertEqual(pixel(shot, 10, 10), LIGHT_BACKGROUND)
