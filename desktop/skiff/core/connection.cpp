@@ -145,10 +145,11 @@ bool ConnectionRecovery::is_connection_page(const Url& address) const {
   return without_query(address) == without_query(connection_page_);
 }
 
-void ConnectionRecovery::navigation_failed(const Url& address, FailureKind kind) {
-  if (is_connection_page(address)) return;
+bool ConnectionRecovery::navigation_failed(const Url& address, FailureKind kind) {
+  if (is_connection_page(address)) return false;
   failure_ = Failure{kind, address};
   ++failures_in_a_row_;
+  return true;
 }
 
 void ConnectionRecovery::page_committed(const Url& address) {

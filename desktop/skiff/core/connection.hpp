@@ -60,8 +60,9 @@ class ConnectionRecovery {
 
   const Url& connection_page() const { return connection_page_; }
 
-  // A top-level navigation to `address` failed with `kind`: holds the failure.
-  void navigation_failed(const Url& address, FailureKind kind);
+  // A top-level navigation to `address` failed with `kind`: holds the failure and returns
+  // whether to show the connection page (not when the connection page itself failed).
+  bool navigation_failed(const Url& address, FailureKind kind);
   // A document committed at `address`: any page but the connection page ends the failure.
   void page_committed(const Url& address);
 

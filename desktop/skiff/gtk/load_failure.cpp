@@ -27,8 +27,7 @@ bool failed(WebKitWebView* webview, const char* failing_uri, FailureKind kind, g
   auto* recovery = recovery_of(data);
   auto address = Url::parse(failing_uri ? failing_uri : "");
   if (!recovery || !address) return false;
-  recovery->navigation_failed(*address, kind);
-  show_connection_page(webview, *recovery);
+  if (recovery->navigation_failed(*address, kind)) show_connection_page(webview, *recovery);
   return true;
 }
 

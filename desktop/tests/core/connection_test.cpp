@@ -127,7 +127,7 @@ TEST_F(Recovery, HoldsNothingUntilANavigationFails) {
 
 TEST_F(Recovery, RetriesWhereTheUserWasWithGrowingWaits) {
   const Url orders = url("https://erp.corvanta.com/orders/7");
-  recovery.navigation_failed(orders, FailureKind::offline);
+  EXPECT_TRUE(recovery.navigation_failed(orders, FailureKind::offline));
   EXPECT_EQ(recovery.state(), (nlohmann::json{{"kind", "offline"},
                                               {"address", orders.serialize()},
                                               {"retry", orders.serialize()},
@@ -153,8 +153,9 @@ TEST_F(Recovery, AnotherOriginIsShownButOnlyHomeIsOfferedAndNothingRetriesByItse
 }
 
 TEST_F(Recovery, AFailedLoadOfTheConnectionPageHoldsNoAddress) {
-  recovery.navigation_failed(url("skiff://localhost/connection.html?retry=https://evil.example/"),
-                             FailureKind::refused);
+  // Nor is it shown again: a connection page that cannot load must not loop.
+  EXPECT_FALSE(recovery.navigation_failed(
+      url("skiff://localhost/connection.html?retry=https://evil.example/"), FailureKind::refused));
   EXPECT_EQ(recovery.state(), nlohmann::json::object());
 }
 
