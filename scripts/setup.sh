@@ -30,7 +30,7 @@ test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 wine
-  x11-utils dbus-x11 desktop-file-utils xdg-utils
+  x11-utils xclip dbus-x11 desktop-file-utils xdg-utils
   nsis osslsigncode lintian openssl
   nodejs chromium
 )

@@ -13,6 +13,20 @@ namespace corvanta {
 
 namespace {
 
+// The failure the connection page shows, as the shell holds it: the page never takes it from
+// its own address, so a page that opens the connection page with made-up parameters gets nothing.
+bool is_connection_state(std::string_view request_url, std::string_view local_origin) {
+  std::string_view path = request_url.substr(0, request_url.find_first_of("?#"));
+  return path.starts_with(local_origin) && path.substr(local_origin.size()) == "/connection-state";
+}
+
+skiff::HttpResponse connection_state_response(const skiff::ConnectionRecovery* recovery) {
+  std::string text = recovery ? recovery->state().dump() : "{}";
+  return {200,
+          {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}},
+          {text.begin(), text.end()}};
+}
+
 class ShellApplication final : public skiff::Application {
  public:
   ShellApplication(std::unique_ptr<AppContext> context, const skiff::PagePlatform& pages)
@@ -39,6 +53,7 @@ class ShellApplication final : public skiff::Application {
   }
 
   void attach(skiff::Runtime& runtime) override {
+    runtime_ = &runtime;
     bridge_ =
         std::make_unique<access::Bridge>(context_->access, context_->settings, runtime, pages_);
   }
@@ -51,6 +66,9 @@ class ShellApplication final : public skiff::Application {
   skiff::HttpResponse serve_local_origin(const skiff::HttpRequest& request,
                                          const skiff::WebviewLabel& webview) const override {
     std::size_t index = window_index(webview.window);
+    if (is_connection_state(request.url, local_origins_[index])) {
+      return connection_state_response(runtime_->connection_recovery(webview.window));
+    }
     return assets::serve_local_origin(*context_->assets, request.url, local_origins_[index],
                                       allowed_origins_[index]);
   }
@@ -73,6 +91,7 @@ class ShellApplication final : public skiff::Application {
     return it == windows_.end() ? 0 : std::size_t(it - windows_.begin());
   }
 
+  skiff::Runtime* runtime_ = nullptr;
   std::unique_ptr<AppContext> context_;
   const skiff::PagePlatform& pages_;
   std::vector<skiff::WindowSpec> windows_;

@@ -61,6 +61,16 @@ WindowHandle* Runtime::window(const std::string& label) const {
   return it == windows_.end() ? nullptr : *it;
 }
 
+ConnectionRecovery* Runtime::connection_recovery(const std::string& label) {
+  if (auto held = recoveries_.find(label); held != recoveries_.end()) return &held->second;
+  const auto& specs = application_.windows();
+  auto spec = std::find_if(specs.begin(), specs.end(), [&](const WindowSpec& w) {
+    return w.label == label && w.connection_page;
+  });
+  if (spec == specs.end()) return nullptr;
+  return &recoveries_.try_emplace(label, spec->url, *spec->connection_page).first->second;
+}
+
 void Runtime::emit_to(const std::string& webview_label, const std::string& event,
                       const nlohmann::json& payload) {
   WindowHandle* target = window(webview_label);

@@ -1,12 +1,14 @@
 #pragma once
 // The shell's state while it runs: what plug-ins, the application layer and the backends share.
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "skiff/core/application.hpp"
+#include "skiff/core/connection.hpp"
 #include "skiff/core/documents.hpp"
 #include "skiff/core/event_listeners.hpp"
 #include "skiff/core/plugin.hpp"
@@ -56,6 +58,9 @@ class Runtime {
   WindowHandle* window(const std::string& label) const;
   std::vector<WindowHandle*> windows() const { return windows_; }
 
+  // The connection recovery of a window that has a connection page, else null (window thread).
+  ConnectionRecovery* connection_recovery(const std::string& label);
+
   // Emits an event to the pages of one web view (window thread).
   void emit_to(const std::string& webview_label, const std::string& event,
                const nlohmann::json& payload);
@@ -77,6 +82,7 @@ class Runtime {
   LoopProxy* loop_ = nullptr;
   std::vector<std::function<void()>> waiting_for_loop_;
   std::vector<WindowHandle*> windows_;
+  std::map<std::string, ConnectionRecovery, std::less<>> recoveries_;
 };
 
 }  // namespace skiff

@@ -44,6 +44,8 @@ struct WindowSpec {
   std::optional<std::string> user_agent;
   std::optional<std::string> additional_browser_args;
   std::optional<Url> proxy_url;
+  // The page the window shows when its service cannot be reached; none: the engine's own.
+  std::optional<Url> connection_page;
 };
 
 // An RGBA image, rows from the top-left, alpha not premultiplied; borrowed static bytes.

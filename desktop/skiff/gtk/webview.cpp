@@ -3,6 +3,7 @@
 #include "skiff/gtk/document_end.hpp"
 #include "skiff/gtk/document_url.hpp"
 #include "skiff/gtk/file_drop.hpp"
+#include "skiff/gtk/load_failure.hpp"
 #include "skiff/gtk/page_log.hpp"
 #include "skiff/gtk/permissions.hpp"
 #include "skiff/gtk/settings.hpp"
@@ -43,6 +44,7 @@ WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& windo
   track_document_url(webview);
   log_page_events(webview);
   report_document_ends(webview, runtime, label.webview);
+  recover_connection(webview, runtime, window_spec.label);
   connect_message_channel(content.get(), webview, runtime, label);
   g_signal_connect(webview, "create", G_CALLBACK(refuse_new_window), nullptr);
   g_signal_connect(webview, "close", G_CALLBACK(remove_webview), nullptr);

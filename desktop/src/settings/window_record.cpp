@@ -30,6 +30,8 @@ skiff::WindowSpec to_window_spec(const WindowRecord& record, std::string_view lo
   window_spec.create = record.create;
   if (const auto* external = std::get_if<ExternalAddress>(&record.url)) {
     window_spec.url = external->url;
+    // The service's window shows a page of its own when the service cannot be reached.
+    window_spec.connection_page = skiff::Url::parse(std::string(local_origin) + "/connection.html");
   } else if (const auto* custom = std::get_if<CustomSchemeAddress>(&record.url)) {
     window_spec.url = custom->url;
   } else {

@@ -1,0 +1,184 @@
+#include "skiff/core/connection.hpp"
+
+#include <algorithm>
+
+namespace skiff {
+
+namespace {
+
+// GIO's error codes (gioenums.h) that a network load reports.
+enum GioErrorCode {
+  kGioTimedOut = 24,
+  kGioHostNotFound = 28,
+  kGioHostUnreachable = 37,
+  kGioNetworkUnreachable = 38,
+  kGioConnectionRefused = 39,
+  kGioProxyFailed = 40,
+  kGioConnectionClosed = 44,
+  kGioNotConnected = 45,
+};
+
+// GResolverError: the name does not exist / no name server could be asked.
+constexpr int kResolverNotFound = 0;
+constexpr int kResolverTemporaryFailure = 1;
+
+// WebKitNetworkError codes that say the transport failed.
+constexpr int kWebKitNetworkTransport = 300;
+constexpr int kWebKitNetworkFailed = 399;
+
+constexpr auto kFirstRetry = std::chrono::seconds(2);
+constexpr auto kLongestRetry = std::chrono::seconds(30);
+constexpr auto kCrashWindow = std::chrono::seconds(60);
+constexpr std::size_t kCrashesTolerated = 3;
+
+std::optional<FailureKind> gio_failure(int code) {
+  switch (code) {
+    case kGioTimedOut:
+      return FailureKind::timed_out;
+    case kGioHostNotFound:
+      return FailureKind::host_not_found;
+    case kGioNetworkUnreachable:
+    case kGioNotConnected:
+      return FailureKind::offline;
+    case kGioConnectionRefused:
+    case kGioConnectionClosed:
+      return FailureKind::refused;
+    case kGioHostUnreachable:
+    case kGioProxyFailed:
+      return FailureKind::unreachable;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string without_query(const Url& address) {
+  std::string text = address.serialize();
+  return text.substr(0, text.find_first_of("?#"));
+}
+
+}  // namespace
+
+std::string_view failure_kind_name(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::offline:
+      return "offline";
+    case FailureKind::host_not_found:
+      return "host-not-found";
+    case FailureKind::refused:
+      return "refused";
+    case FailureKind::timed_out:
+      return "timed-out";
+    case FailureKind::certificate:
+      return "certificate";
+    case FailureKind::unreachable:
+      return "unreachable";
+    case FailureKind::stopped_working:
+      return "stopped-working";
+  }
+  return "unreachable";
+}
+
+std::optional<FailureKind> failure_kind_of_glib_error(std::string_view domain, int code) {
+  if (domain == "g-io-error-quark") return gio_failure(code);
+  if (domain == "g-tls-error-quark") return FailureKind::certificate;
+  if (domain == "g-resolver-error-quark") {
+    if (code == kResolverNotFound) return FailureKind::host_not_found;
+    if (code == kResolverTemporaryFailure) return FailureKind::offline;
+    return FailureKind::unreachable;
+  }
+  if (domain == "WebKitNetworkError" &&
+      (code == kWebKitNetworkTransport || code == kWebKitNetworkFailed))
+    return FailureKind::unreachable;
+  return std::nullopt;
+}
+
+std::optional<FailureKind> failure_kind_of_web_error_status(std::int32_t status) {
+  switch (status) {
+    case 1:  // certificate common name is incorrect
+    case 2:  // certificate expired
+    case 3:  // client certificate contains errors
+    case 4:  // certificate revoked
+    case 5:  // certificate is invalid
+      return FailureKind::certificate;
+    case 6:   // server unreachable
+    case 8:   // invalid server response
+    case 15:  // redirect failed
+    case 16:  // unexpected error
+      return FailureKind::unreachable;
+    case 7:  // timeout
+      return FailureKind::timed_out;
+    case 9:   // connection aborted
+    case 10:  // connection reset
+    case 12:  // cannot connect
+      return FailureKind::refused;
+    case 11:  // disconnected
+      return FailureKind::offline;
+    case 13:  // host name not resolved
+      return FailureKind::host_not_found;
+    default:  // unknown, cancelled, credentials asked: not a connection failure
+      return std::nullopt;
+  }
+}
+
+std::chrono::seconds retry_delay(unsigned failures) {
+  auto delay = kFirstRetry;
+  for (unsigned i = 1; i < failures && delay < kLongestRetry; ++i) delay *= 2;
+  return std::min(delay, std::chrono::seconds(kLongestRetry));
+}
+
+std::optional<Url> same_origin_address(const Url& failed, const Url& home) {
+  bool web = home.scheme() == "http" || home.scheme() == "https";
+  if (!web || failed.origin() != home.origin()) return std::nullopt;
+  return failed;
+}
+
+bool CrashCounter::too_many(Clock::time_point now) {
+  ends_.push_back(now);
+  while (now - ends_.front() > kCrashWindow) ends_.pop_front();
+  return ends_.size() > kCrashesTolerated;
+}
+
+ConnectionRecovery::ConnectionRecovery(Url home, Url connection_page)
+    : home_(std::move(home)), connection_page_(std::move(connection_page)) {}
+
+bool ConnectionRecovery::is_connection_page(const Url& address) const {
+  return without_query(address) == without_query(connection_page_);
+}
+
+bool ConnectionRecovery::navigation_failed(const Url& address, FailureKind kind) {
+  if (is_connection_page(address)) return false;
+  failure_ = Failure{kind, address};
+  ++failures_in_a_row_;
+  return true;
+}
+
+void ConnectionRecovery::page_committed(const Url& address) {
+  if (is_connection_page(address)) return;
+  failure_.reset();
+  failures_in_a_row_ = 0;
+}
+
+ConnectionRecovery::CrashAnswer ConnectionRecovery::page_process_ended(
+    const Url& current, CrashCounter::Clock::time_point now) {
+  if (!crashes_.too_many(now)) return CrashAnswer::reload;
+  crashes_.clear();
+  Url address = is_connection_page(current) && failure_ ? failure_->address : current;
+  failure_ = Failure{FailureKind::stopped_working, std::move(address)};
+  failures_in_a_row_ = 0;
+  return CrashAnswer::show_connection_page;
+}
+
+nlohmann::json ConnectionRecovery::state() const {
+  if (!failure_) return nlohmann::json::object();
+  auto target = same_origin_address(failure_->address, home_).value_or(home_);
+  // Only an address of the service is retried by itself; a page that keeps dying is not.
+  bool retries = failure_->kind != FailureKind::stopped_working &&
+                 same_origin_address(failure_->address, home_).has_value();
+  return {{"kind", failure_kind_name(failure_->kind)},
+          {"address", failure_->address.serialize()},
+          {"retry", target.serialize()},
+          {"retryIn", retries ? nlohmann::json(retry_delay(failures_in_a_row_).count())
+                              : nlohmann::json(nullptr)}};
+}
+
+}  // namespace skiff

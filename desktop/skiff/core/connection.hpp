@@ -1,0 +1,91 @@
+#pragma once
+// Connection recovery of a window that shows a remote service: which failed navigations show
+// the connection page, what it retries and when, and when a dying page process stops being
+// reloaded. The backends report the engine's events and navigate; the rules live here.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "skiff/core/url.hpp"
+
+namespace skiff {
+
+enum class FailureKind {
+  offline,
+  host_not_found,
+  refused,
+  timed_out,
+  certificate,
+  unreachable,
+  stopped_working,
+};
+
+std::string_view failure_kind_name(FailureKind kind);
+
+// The failure kind of a GLib error (WebKitGTK's load-failed), by its domain's name and code;
+// none when the connection page is not the answer (cancelled, refused by policy, a file).
+std::optional<FailureKind> failure_kind_of_glib_error(std::string_view domain, int code);
+
+// The failure kind of a WebView2 web error status (NavigationCompleted with IsSuccess false).
+std::optional<FailureKind> failure_kind_of_web_error_status(std::int32_t status);
+
+// The wait before the retry after `failures` failed attempts in a row (1 or more): 2 s,
+// doubling, at most 30 s.
+std::chrono::seconds retry_delay(unsigned failures);
+
+// The address a retry may load: the failed address when it is of the home address's origin,
+// otherwise none (the connection page then offers the home address only).
+std::optional<Url> same_origin_address(const Url& failed, const Url& home);
+
+// Counts page-process ends: more than 3 within 60 s is a page that stopped working.
+class CrashCounter {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // Records an end at `now`; true when it is one too many.
+  bool too_many(Clock::time_point now);
+  void clear() { ends_.clear(); }
+
+ private:
+  std::deque<Clock::time_point> ends_;
+};
+
+class ConnectionRecovery {
+ public:
+  ConnectionRecovery(Url home, Url connection_page);
+
+  const Url& connection_page() const { return connection_page_; }
+
+  // A top-level navigation to `address` failed with `kind`: holds the failure and returns
+  // whether to show the connection page (not when the connection page itself failed).
+  bool navigation_failed(const Url& address, FailureKind kind);
+  // A document committed at `address`: any page but the connection page ends the failure.
+  void page_committed(const Url& address);
+
+  enum class CrashAnswer { reload, show_connection_page };
+  // The page process ended while `current` was shown.
+  CrashAnswer page_process_ended(const Url& current, CrashCounter::Clock::time_point now);
+
+  // What the connection page shows: {"kind", "address", "retry", "retryIn"}; an empty object
+  // while no failure is held. "retryIn" (seconds) is null when it does not retry by itself.
+  nlohmann::json state() const;
+
+ private:
+  struct Failure {
+    FailureKind kind;
+    Url address;
+  };
+  bool is_connection_page(const Url& address) const;
+
+  Url home_;
+  Url connection_page_;
+  std::optional<Failure> failure_;
+  unsigned failures_in_a_row_ = 0;
+  CrashCounter crashes_;
+};
+
+}  // namespace skiff

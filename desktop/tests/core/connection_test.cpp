@@ -1,0 +1,176 @@
+#include "skiff/core/connection.hpp"
+
+#include <gtest/gtest.h>
+
+namespace skiff {
+namespace {
+
+using namespace std::chrono_literals;
+
+Url url(std::string_view text) {
+  return *Url::parse(text);
+}
+
+struct GlibCase {
+  std::string_view domain;
+  int code;
+  std::optional<FailureKind> kind;
+};
+
+TEST(ConnectionFailureKind, FromGlibErrors) {
+  const GlibCase cases[] = {
+      {"g-io-error-quark", 39, FailureKind::refused},         // connection refused
+      {"g-io-error-quark", 44, FailureKind::refused},         // closed by the peer
+      {"g-io-error-quark", 24, FailureKind::timed_out},       // timed out
+      {"g-io-error-quark", 38, FailureKind::offline},         // network unreachable
+      {"g-io-error-quark", 28, FailureKind::host_not_found},  // host not found
+      {"g-io-error-quark", 37, FailureKind::unreachable},     // host unreachable
+      {"g-io-error-quark", 19, std::nullopt},                 // cancelled
+      {"g-resolver-error-quark", 0, FailureKind::host_not_found},
+      {"g-resolver-error-quark", 1, FailureKind::offline},  // no name server answered
+      {"g-tls-error-quark", 3, FailureKind::certificate},
+      {"WebKitNetworkError", 300, FailureKind::unreachable},  // transport
+      {"WebKitNetworkError", 302, std::nullopt},              // cancelled (the user stopped)
+      {"WebKitNetworkError", 301, std::nullopt},              // unknown protocol
+      {"WebKitPolicyError", 102, std::nullopt},               // interrupted by policy (download)
+      {"WebKitPolicyError", 101, std::nullopt},               // the shell refused the address
+      {"some-other-quark", 39, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.domain) + " " + std::to_string(c.code));
+    EXPECT_EQ(failure_kind_of_glib_error(c.domain, c.code), c.kind);
+  }
+}
+
+TEST(ConnectionFailureKind, FromWebErrorStatuses) {
+  const std::pair<std::int32_t, std::optional<FailureKind>> cases[] = {
+      {0, std::nullopt},  // unknown: an HTTP error page is the service's own
+      {1, FailureKind::certificate},
+      {2, FailureKind::certificate},
+      {5, FailureKind::certificate},
+      {6, FailureKind::unreachable},
+      {7, FailureKind::timed_out},
+      {9, FailureKind::refused},
+      {10, FailureKind::refused},
+      {11, FailureKind::offline},
+      {12, FailureKind::refused},
+      {13, FailureKind::host_not_found},
+      {14, std::nullopt},  // cancelled
+      {17, std::nullopt},  // credentials asked
+      {18, std::nullopt},  // proxy credentials asked
+  };
+  for (const auto& [status, kind] : cases) {
+    SCOPED_TRACE(status);
+    EXPECT_EQ(failure_kind_of_web_error_status(status), kind);
+  }
+}
+
+TEST(ConnectionRetry, WaitDoublesFromTwoSecondsUpToThirty) {
+  const std::pair<unsigned, std::chrono::seconds> cases[] = {
+      {1, 2s}, {2, 4s}, {3, 8s}, {4, 16s}, {5, 30s}, {6, 30s}, {100, 30s}, {4000000000u, 30s}};
+  for (const auto& [failures, delay] : cases) {
+    SCOPED_TRACE(failures);
+    EXPECT_EQ(retry_delay(failures), delay);
+  }
+}
+
+TEST(ConnectionRetry, OnlyAddressesOfTheHomeOriginAreRetried) {
+  const Url home = url("https://erp.corvanta.com/");
+  const std::pair<std::string_view, bool> cases[] = {
+      {"https://erp.corvanta.com/orders/7?x=1", true},
+      {"https://ERP.corvanta.com:443/", true},
+      {"http://erp.corvanta.com/", false},
+      {"https://erp.corvanta.com:8443/", false},
+      {"https://erp.corvanta.com.evil.example/", false},
+      {"https://evil.example/?https://erp.corvanta.com/", false},
+      {"skiff://localhost/connection.html", false},
+      {"javascript:alert(1)", false},
+  };
+  for (const auto& [failed, kept] : cases) {
+    SCOPED_TRACE(failed);
+    EXPECT_EQ(same_origin_address(url(failed), home).has_value(), kept);
+  }
+  EXPECT_FALSE(same_origin_address(url("skiff://localhost/a"), url("skiff://localhost/")));
+}
+
+TEST(CrashCounter, MoreThanThreeWithinAMinuteIsTooMany) {
+  const CrashCounter::Clock::time_point t0{};
+  struct Case {
+    std::string_view name;
+    std::vector<std::chrono::seconds> ends;
+    bool last_too_many;
+  };
+  const Case cases[] = {
+      {"three quick ends", {0s, 1s, 2s}, false},
+      {"four quick ends", {0s, 1s, 2s, 3s}, true},
+      {"four within exactly a minute", {0s, 20s, 40s, 60s}, true},
+      {"the first has aged out", {0s, 20s, 40s, 61s}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CrashCounter counter;
+    bool too_many = false;
+    for (auto at : c.ends) too_many = counter.too_many(t0 + at);
+    EXPECT_EQ(too_many, c.last_too_many);
+  }
+}
+
+class Recovery : public ::testing::Test {
+ protected:
+  const Url home = url("https://erp.corvanta.com/");
+  ConnectionRecovery recovery{home, url("skiff://localhost/connection.html")};
+};
+
+TEST_F(Recovery, HoldsNothingUntilANavigationFails) {
+  EXPECT_EQ(recovery.state(), nlohmann::json::object());
+}
+
+TEST_F(Recovery, RetriesWhereTheUserWasWithGrowingWaits) {
+  const Url orders = url("https://erp.corvanta.com/orders/7");
+  EXPECT_TRUE(recovery.navigation_failed(orders, FailureKind::offline));
+  EXPECT_EQ(recovery.state(), (nlohmann::json{{"kind", "offline"},
+                                              {"address", orders.serialize()},
+                                              {"retry", orders.serialize()},
+                                              {"retryIn", 2}}));
+  // The connection page itself loading does not end the failure.
+  recovery.page_committed(url("skiff://localhost/connection.html"));
+  recovery.navigation_failed(orders, FailureKind::refused);
+  EXPECT_EQ(recovery.state()["kind"], "refused");
+  EXPECT_EQ(recovery.state()["retryIn"], 4);
+  recovery.page_committed(orders);
+  EXPECT_EQ(recovery.state(), nlohmann::json::object());
+  recovery.navigation_failed(orders, FailureKind::refused);
+  EXPECT_EQ(recovery.state()["retryIn"], 2);
+}
+
+TEST_F(Recovery, AnotherOriginIsShownButOnlyHomeIsOfferedAndNothingRetriesByItself) {
+  const Url other = url("https://login.example/");
+  recovery.navigation_failed(other, FailureKind::certificate);
+  EXPECT_EQ(recovery.state(), (nlohmann::json{{"kind", "certificate"},
+                                              {"address", other.serialize()},
+                                              {"retry", home.serialize()},
+                                              {"retryIn", nullptr}}));
+}
+
+TEST_F(Recovery, AFailedLoadOfTheConnectionPageHoldsNoAddress) {
+  // Nor is it shown again: a connection page that cannot load must not loop.
+  EXPECT_FALSE(recovery.navigation_failed(
+      url("skiff://localhost/connection.html?retry=https://evil.example/"), FailureKind::refused));
+  EXPECT_EQ(recovery.state(), nlohmann::json::object());
+}
+
+TEST_F(Recovery, ReloadsADyingPageThreeTimesThenStops) {
+  const Url orders = url("https://erp.corvanta.com/orders/7");
+  const CrashCounter::Clock::time_point t0{};
+  using Answer = ConnectionRecovery::CrashAnswer;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(recovery.page_process_ended(orders, t0 + std::chrono::seconds(i)), Answer::reload);
+  EXPECT_EQ(recovery.page_process_ended(orders, t0 + 3s), Answer::show_connection_page);
+  EXPECT_EQ(recovery.state(), (nlohmann::json{{"kind", "stopped-working"},
+                                              {"address", orders.serialize()},
+                                              {"retry", orders.serialize()},
+                                              {"retryIn", nullptr}}));
+}
+
+}  // namespace
+}  // namespace skiff

@@ -1,0 +1,173 @@
+"""The connection page: the ERP cannot be reached, its certificate is not trusted, or the page
+process dies. Every state ends with a close that exits 0."""
+import json
+import os
+import signal
+import ssl
+import subprocess
+import threading
+import time
+import unittest
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from harness import ERP_URL, EndToEndTest, ErpServer, pixel, uniform, wait_until
+
+REFUSED = "The server refused or reset the connection."
+NOT_SECURE = "The connection is not secure"
+STOPPED = "The page stopped working."
+NOTHING = "Nothing to reconnect."
+RETRIES = "tries again by itself"
+LIGHT_BACKGROUND = (0xF6, 0xF6, 0xF6)
+SELECTION = bytes((0xBC, 0xD4, 0xF1))
+# Longer than the first wait of the automatic retry.
+AFTER_FIRST_RETRY = 5
+
+
+class OtherServer:
+    """A server on another port of the loopback that only records the paths asked of it;
+    with a certificate it speaks TLS."""
+
+    def __init__(self, certificate=None):
+        self.requests = []
+        server = self
+
+        class Handler(BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                server.requests.append(self.path)
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.end_headers()
+                self.wfile.write(b"<!doctype html><p>elsewhere</p>")
+
+        self.httpd = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.httpd.daemon_threads = True
+        scheme = "http"
+        if certificate:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*certificate)
+            self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+            scheme = "https"
+        self.url = "%s://127.0.0.1:%d/" % (scheme, self.httpd.server_address[1])
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class ConnectionPageTest(EndToEndTest):
+
+    def page_text(self, client):
+        """The text of the page the window shows, as a user copies it (select all, copy)."""
+        window = client.main_window()
+        self.display.click(window, 5, 5)
+        self.display.keys("ctrl+a", "ctrl+c")
+        return self.display.run("xclip", "-o", "-selection", "clipboard", check=False).stdout
+
+    def wait_for_text(self, client, *parts):
+        return wait_until(lambda: (lambda text: all(p in text for p in parts) and text)(
+            self.page_text(client)), "the page to say " + repr(parts))
+
+    def unselected_picture(self, client):
+        """The window's picture once the selection of page_text is gone."""
+        window = client.main_window()
+        self.display.click(window, 5, 5)
+        return wait_until(lambda: (lambda shot: SELECTION not in shot[2] and shot)(
+            self.display.pixels(window)), "the selection to end")
+
+    def other_server(self, certificate=None):
+        server = OtherServer(certificate)
+        self.addCleanup(server.stop)
+        return server
+
+    def self_signed_certificate(self):
+        key = os.path.join(self.workdir, "key.pem")
+        certificate = os.path.join(self.workdir, "cert.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", certificate],
+                       check=True, capture_output=True)
+        return certificate, key
+
+    def erp_page_count(self):
+        return self.server.requests.count("/")
+
+    def test_started_while_the_server_is_down_then_the_erp_page_comes_by_itself(self):
+        self.server.stop()
+        client = self.start_client()
+        text = self.wait_for_text(client, REFUSED, ERP_URL, "Try again", RETRIES)
+        self.assertNotIn("Error", text)
+        shot = self.unselected_picture(client)
+        self.display.screenshot(client.main_window(), self.artifact("connection-page.png"))
+        self.assertFalse(uniform(shot))
+        self.assertEqual(pixel(shot, 10, 10), LIGHT_BACKGROUND)
+
+        self.server = ErpServer()
+        self.addCleanup(self.server.stop)
+        self.server.erp_page("report('erp', location.href);")
+        self.assertEqual(self.server.report("erp"), ERP_URL)
+        self.assertEqual(client.close(), 0)
+
+    def test_closing_on_the_connection_page_exits_with_0(self):
+        self.server.stop()
+        client = self.start_client()
+        self.wait_for_text(client, REFUSED)
+        self.assertEqual(client.close(), 0)
+
+    def test_certificate_failure_says_not_secure_and_never_continues(self):
+        tls = self.other_server(self.self_signed_certificate())
+        self.server.erp_page("report('erp', 1); location.href = %s;" % json.dumps(tls.url))
+        client = self.start_client()
+        self.server.report("erp")
+        self.wait_for_text(client, NOT_SECURE, tls.url, "Try again")
+        # Another origin's address is not retried by itself: neither it nor the ERP loads again.
+        time.sleep(AFTER_FIRST_RETRY)
+        self.assertIn(NOT_SECURE, self.page_text(client))
+        self.assertEqual(tls.requests, [])
+        self.assertEqual(self.erp_page_count(), 1)
+        self.assertEqual(client.close(), 0)
+
+    def test_killed_page_process_reloads_the_page_until_it_keeps_dying(self):
+        self.server.serve("/orders", "<!doctype html><script src='/report.js'></script>"
+                                     "<script>report('loaded', location.href)</script>")
+        self.server.erp_page("location.href = '/orders';")
+        client = self.start_client()
+        self.assertEqual(self.server.report("loaded"), ERP_URL + "orders")
+        for _ in range(3):
+            self.kill_page_process(client)
+            # The same page again, from the server.
+            self.assertEqual(self.server.report("loaded"), ERP_URL + "orders")
+        self.assertEqual(self.server.requests.count("/orders"), 4)
+        self.kill_page_process(client)
+        self.wait_for_text(client, STOPPED, ERP_URL + "orders", "Try again")
+        self.assertNotIn(RETRIES, self.page_text(client))
+        self.assertEqual(client.close(), 0)
+
+    def kill_page_process(self, client):
+        listing = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", str(client.process.pid)],
+                                 capture_output=True, text=True).stdout
+        pids = [int(line.split()[0]) for line in listing.splitlines()
+                if line.split()[1].startswith("WebKitWebProces")]
+        self.assertTrue(pids, "no page process of the client")
+        for pid in pids:
+            os.kill(pid, signal.SIGKILL)
+
+    def test_crafted_connection_page_address_navigates_nowhere(self):
+        elsewhere = self.other_server()
+        crafted = ("skiff://localhost/connection.html?retry=%s&address=%s&kind=offline"
+                   "&retryIn=0#%s" % (elsewhere.url, elsewhere.url, elsewhere.url))
+        self.server.erp_page("report('erp', 1); location.href = %s;" % json.dumps(crafted))
+        client = self.start_client()
+        self.server.report("erp")
+        text = self.wait_for_text(client, NOTHING)
+        self.assertNotIn("Try again", text)
+        time.sleep(AFTER_FIRST_RETRY)
+        self.assertEqual(elsewhere.requests, [])
+        self.assertEqual(self.erp_page_count(), 1)
+        self.assertEqual(client.close(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

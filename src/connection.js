@@ -1,0 +1,42 @@
+// The connection page: what went wrong, and a way back. What to retry comes from the shell
+// (the local origin's connection state), never from this page's own address.
+const texts = {
+  offline: "This computer is not connected to a network.",
+  "host-not-found": "The server could not be found. Check the network connection.",
+  refused: "The server refused or reset the connection.",
+  "timed-out": "The server took too long to answer.",
+  certificate: "The connection is not secure: the server's certificate could not be trusted.",
+  unreachable: "The server could not be reached.",
+  "stopped-working": "The page stopped working.",
+};
+
+function show(state) {
+  const what = document.querySelector("#connection-what");
+  if (!texts[state.kind]) {
+    what.textContent = "Nothing to reconnect.";
+    return;
+  }
+  what.textContent = texts[state.kind];
+  document.querySelector("#connection-address").textContent = state.address;
+
+  let retried = false;
+  const retry = () => {
+    if (retried) return;
+    retried = true;
+    location.replace(state.retry);
+  };
+  const button = document.querySelector("#connection-retry");
+  button.hidden = false;
+  button.addEventListener("click", retry);
+
+  if (typeof state.retryIn === "number") {
+    document.querySelector("#connection-retrying").textContent =
+      "Corvanta ERP tries again by itself in " + state.retryIn + " seconds.";
+    setTimeout(retry, state.retryIn * 1000);
+    window.addEventListener("online", retry);
+  }
+}
+
+fetch("/connection-state", { cache: "no-store" })
+  .then((response) => response.json())
+  .then(show, () => show({}));
