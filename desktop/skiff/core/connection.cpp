@@ -1,6 +1,10 @@
 #include "skiff/core/connection.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include "skiff/core/log/address.hpp"
+#include "skiff/core/log/log.hpp"
 
 namespace skiff {
 
@@ -149,18 +153,30 @@ bool ConnectionRecovery::navigation_failed(const Url& address, FailureKind kind)
   if (is_connection_page(address)) return false;
   failure_ = Failure{kind, address};
   ++failures_in_a_row_;
+  log::warn("connection", "connection page shown (" + std::string(failure_kind_name(kind)) +
+                              ") for " + log::loggable_address(address) + ", attempt " +
+                              std::to_string(failures_in_a_row_));
   return true;
 }
 
 void ConnectionRecovery::page_committed(const Url& address) {
   if (is_connection_page(address)) return;
+  if (failure_) {
+    log::info("connection", "reconnected: " + log::loggable_address(address) + " loaded after " +
+                                std::to_string(failures_in_a_row_) + " failed attempts");
+  }
   failure_.reset();
   failures_in_a_row_ = 0;
 }
 
 ConnectionRecovery::CrashAnswer ConnectionRecovery::page_process_ended(
     const Url& current, CrashCounter::Clock::time_point now) {
-  if (!crashes_.too_many(now)) return CrashAnswer::reload;
+  if (!crashes_.too_many(now)) {
+    log::warn("connection", "page process ended: reloading " + log::loggable_address(current));
+    return CrashAnswer::reload;
+  }
+  log::error("connection", "page process ended more than " + std::to_string(kCrashesTolerated) +
+                               " times within a minute: the page stopped working");
   crashes_.clear();
   Url address = is_connection_page(current) && failure_ ? failure_->address : current;
   failure_ = Failure{FailureKind::stopped_working, std::move(address)};

@@ -10,7 +10,8 @@ import time
 import unittest
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from harness import ERP_URL, EndToEndTest, ErpServer, pixel, uniform, wait_until
+from harness import (ERP_URL, IDENTIFIER, EndToEndTest, ErpServer, pixel, uniform,
+                     wait_until)
 
 REFUSED = "The server refused or reset the connection."
 NOT_SECURE = "The connection is not secure"
@@ -91,6 +92,13 @@ class ConnectionPageTest(EndToEndTest):
                        check=True, capture_output=True)
         return certificate, key
 
+    def log_text(self):
+        """The client's diagnostics log, complete once the client has ended."""
+        path = os.path.join(self.home.root, ".local", "state", IDENTIFIER, "logs",
+                            "corvanta-erp.log")
+        with open(path, encoding="utf-8") as log:
+            return log.read()
+
     def erp_page_count(self):
         return self.server.requests.count("/")
 
@@ -109,6 +117,9 @@ class ConnectionPageTest(EndToEndTest):
         self.server.erp_page("report('erp', location.href);")
         self.assertEqual(self.server.report("erp"), ERP_URL)
         self.assertEqual(client.close(), 0)
+        log = self.log_text()
+        self.assertIn("connection page shown (refused) for " + ERP_URL + ", attempt 1", log)
+        self.assertIn("reconnected: " + ERP_URL + " loaded after ", log)
 
     def test_closing_on_the_connection_page_exits_with_0(self):
         self.server.stop()
@@ -144,6 +155,9 @@ class ConnectionPageTest(EndToEndTest):
         self.wait_for_text(client, STOPPED, ERP_URL + "orders", "Try again")
         self.assertNotIn(RETRIES, self.page_text(client))
         self.assertEqual(client.close(), 0)
+        log = self.log_text()
+        self.assertEqual(log.count("page process ended: reloading " + ERP_URL + "orders"), 3)
+        self.assertIn("the page stopped working", log)
 
     def kill_page_process(self, client):
         listing = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", str(client.process.pid)],
