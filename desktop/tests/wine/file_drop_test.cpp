@@ -195,10 +195,11 @@ TEST(FileDrops, ReachThePagesDragDropListenerWithThePathsAndThePosition) {
   Runtime runtime("key", "", plugins, application);
   NoEvents events;
   const std::uint32_t handler = 4242;
-  runtime.listeners().add(std::string(names::kDragDropEvent), "main", handler);
 
   for (const DropCase& c : kDropCases) {
     SCOPED_TRACE(c.name);
+    // A removed window ends its document, and with it the listener: each case registers anew.
+    runtime.listeners().add(std::string(names::kDragDropEvent), "main", "d1", handler);
     std::vector<std::string> scripts;
     auto window = Window::create(window_spec(c.drag_drop_enabled), Icon{}, events);
     ASSERT_TRUE(window);
@@ -222,7 +223,9 @@ TEST(FileDrops, ReachThePagesDragDropListenerWithThePathsAndThePosition) {
       EXPECT_TRUE(scripts.empty()) << scripts.front();
     } else {
       ASSERT_EQ(scripts.size(), 1u);
-      std::string call = "window." + std::string(names::kInternalsGlobal) + ".runCallback(" +
+      // The listener's document runs it, and no other.
+      const std::string internals = "window." + std::string(names::kInternalsGlobal);
+      std::string call = internals + ".documentId === \"d1\" && " + internals + ".runCallback(" +
                          std::to_string(handler) + ", ";
       ASSERT_TRUE(scripts[0].starts_with(call) && scripts[0].ends_with(")")) << scripts[0];
       json message =
