@@ -3,10 +3,11 @@
 namespace skiff::log {
 
 std::string loggable_address(const Url& url) {
-  std::string text = url.scheme() + ":";
+  std::string text = url.scheme();
+  text.push_back(':');
   if (url.has_authority()) {
-    text += "//" + url.host();
-    if (url.port()) text += ":" + std::to_string(*url.port());
+    text.append("//").append(url.host());
+    if (url.port()) text.append(":").append(std::to_string(*url.port()));
   }
   // The path of an address without a host ("mailto:someone@example.com", "data:...") is its
   // content, and a file address names a file of the user.
