@@ -44,11 +44,11 @@ TEST(PageScripts, ScriptsUseTheShellsNames) {
   for (std::string_view name : {skiff::names::kInvokeKeyHeader, skiff::names::kCallbackHeader,
                                 skiff::names::kErrorHeader, skiff::names::kReplyStatusHeader,
                                 skiff::names::kChannelInvokeKey, skiff::names::kInternalsGlobal})
-    EXPECT_NE(bridge.find("'" + std::string(name) + "'"), std::string::npos) << name;
+    EXPECT_NE(bridge.find(std::string("'").append(name).append("'")), std::string::npos) << name;
   const std::string internals(skiff::scripts::kShellInternals);
   for (std::string_view name : {skiff::names::kShellFlagGlobal, skiff::names::kInternalsGlobal,
                                 skiff::names::kEventHelperGlobal})
-    EXPECT_NE(internals.find("'" + std::string(name) + "'"), std::string::npos) << name;
+    EXPECT_NE(internals.find(std::string("'").append(name).append("'")), std::string::npos) << name;
   EXPECT_NE(internals.find("__SKIFF_EVENT_HELPER__"), std::string::npos);
   EXPECT_NE(std::string(skiff::scripts::kLinuxChannelScript)
                 .find("messageHandlers." + std::string(skiff::names::kScriptMessageHandler) + "."),

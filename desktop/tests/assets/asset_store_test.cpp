@@ -41,7 +41,8 @@ TEST(EmbeddedStore, HoldsEveryPageFileAndDecompressesItToTheFilesBytes) {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
       fs::path relative = fs::relative(entry.path(), folder);
       if (!entry.is_regular_file() || is_hidden(relative)) continue;
-      std::string key = "/" + relative.generic_string();
+      std::string key = "/";
+      key += relative.generic_string();
       expected_keys.insert(key);
       auto bytes = embedded_store().get(key);
       ASSERT_TRUE(bytes) << key;
