@@ -63,12 +63,12 @@ WindowHandle* Runtime::window(const std::string& label) const {
 
 ConnectionRecovery* Runtime::connection_recovery(const std::string& label) {
   if (auto held = recoveries_.find(label); held != recoveries_.end()) return &held->second;
-  const auto& specs = application_.windows();
-  auto spec = std::find_if(specs.begin(), specs.end(), [&](const WindowSpec& w) {
+  const auto& windows = application_.windows();
+  auto window = std::find_if(windows.begin(), windows.end(), [&](const WindowSpec& w) {
     return w.label == label && w.connection_page;
   });
-  if (spec == specs.end()) return nullptr;
-  return &recoveries_.try_emplace(label, spec->url, *spec->connection_page).first->second;
+  if (window == windows.end()) return nullptr;
+  return &recoveries_.try_emplace(label, window->url, *window->connection_page).first->second;
 }
 
 void Runtime::emit_to(const std::string& webview_label, const std::string& event,

@@ -49,6 +49,24 @@ def wait_until(condition, what, patience=PATIENCE, interval=0.05):
         time.sleep(interval)
 
 
+def engine_processes(pid, name):
+    """The pids of the shell's child processes whose command name is `name`."""
+    children = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry, encoding="utf-8", errors="replace") as stat:
+                fields = stat.read()
+        except OSError:
+            continue
+        command = fields[fields.index("(") + 1:fields.rindex(")")]
+        parent = int(fields[fields.rindex(")") + 2:].split()[1])
+        if parent == pid and command == name[:15]:
+            children.append(int(entry))
+    return children
+
+
 def allowed_commands():
     with open(os.path.join(HERE, "allowed_commands.txt"), encoding="utf-8") as lines:
         return [line.strip() for line in lines if line.strip() and not line.startswith("#")]

@@ -8,7 +8,7 @@ import signal
 import socket
 import unittest
 
-from harness import ERP_URL, IDENTIFIER, EndToEndTest, wait_until
+from harness import ERP_URL, IDENTIFIER, EndToEndTest, engine_processes, wait_until
 
 LINE = re.compile(r"^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z) (INFO|WARN|ERROR|FATAL) "
                   r"([a-z-]+): (.*)$")
@@ -23,21 +23,6 @@ def unreachable_address():
         port = probe.getsockname()[1]
     return "http://127.0.0.1:%d/unreachable/path" % port
 
-
-def child_processes(pid, name):
-    """The pids of the program's child processes whose command name is `name`."""
-    children = []
-    for entry in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open("/proc/%s/stat" % entry, encoding="utf-8", errors="replace") as stat:
-                fields = stat.read()
-        except OSError:
-            continue
-        command = fields[fields.index("(") + 1:fields.rindex(")")]
-        parent = int(fields[fields.rindex(")") + 2:].split()[1])
-        if parent == pid and command == name[:15]:
-            children.append(int(entry))
-    return children
 
 
 class LogTest(EndToEndTest):
@@ -108,7 +93,7 @@ class LogTest(EndToEndTest):
         self.server.erp_page("report('ready', true);")
         client = self.start_client()
         self.server.report("ready")
-        web = wait_until(lambda: child_processes(client.process.pid, "WebKitWebProcess"),
+        web = wait_until(lambda: engine_processes(client.process.pid, "WebKitWebProcess"),
                          "the page process")
         for pid in web:
             os.kill(pid, signal.SIGKILL)

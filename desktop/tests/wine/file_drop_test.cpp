@@ -179,13 +179,13 @@ const DropCase kDropCases[] = {
 };
 
 WindowSpec window_spec(bool drag_drop_enabled) {
-  WindowSpec spec;
-  spec.label = "main";
-  spec.title = "Drop target";
-  spec.width = 1440;
-  spec.height = 900;
-  spec.drag_drop_enabled = drag_drop_enabled;
-  return spec;
+  WindowSpec window;
+  window.label = "main";
+  window.title = "Drop target";
+  window.width = 1440;
+  window.height = 900;
+  window.drag_drop_enabled = drag_drop_enabled;
+  return window;
 }
 
 TEST(FileDrops, ReachThePagesDragDropListenerWithThePathsAndThePosition) {

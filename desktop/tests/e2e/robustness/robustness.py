@@ -9,7 +9,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from harness import ERP_ORIGIN, LOCAL_ORIGIN  # noqa: E402
+from harness import ERP_ORIGIN, LOCAL_ORIGIN, engine_processes  # noqa: E402,F401
 
 
 def open_robustness_page(server, page, **parameters):
@@ -27,23 +27,6 @@ def resident_kib(pid):
                 return int(line.split()[1])
     raise AssertionError("no VmRSS for process %d" % pid)
 
-
-def engine_processes(pid, name):
-    """The pids of the shell's child processes whose command name is `name`."""
-    children = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry, encoding="utf-8", errors="replace") as stat:
-                fields = stat.read()
-        except OSError:
-            continue
-        command = fields[fields.index("(") + 1:fields.rindex(")")]
-        parent = int(fields[fields.rindex(")") + 2:].split()[1])
-        if parent == pid and command == name[:15]:
-            children.append(int(entry))
-    return children
 
 
 def next_report(server, kinds, patience):
