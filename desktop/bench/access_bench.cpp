@@ -6,7 +6,7 @@
 #include <streambuf>
 
 #include "access/admission.hpp"
-#include "access/endpoint_request.hpp"
+#include "skiff/core/bridge/endpoint_request.hpp"
 #include "skiff/core/names.hpp"
 
 namespace {
@@ -92,7 +92,7 @@ void validate(benchmark::State& state, const skiff::HttpRequest& model) {
       next = 0;
       state.ResumeTiming();
     }
-    auto outcome = read_endpoint_request(std::move(batch[next++]), true);
+    auto outcome = skiff::bridge::read_endpoint_request(std::move(batch[next++]), true);
     benchmark::DoNotOptimize(outcome);
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(model.body.size()));

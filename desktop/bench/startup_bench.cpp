@@ -8,7 +8,7 @@
 #include "context.hpp"
 #include "opener/plugin.hpp"
 #include "shell_application.hpp"
-#include "skiff/core/bridge_script.hpp"
+#include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/plugins/builtin.hpp"
 #include "skiff/core/random.hpp"
 #include "skiff/core/runtime.hpp"
@@ -39,13 +39,13 @@ void BM_BuildContext(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(corvanta::build_context());
 }
 
-// The program's start-up up to the backend: what the builder makes (invoke key, page bridge
-// script, plug-ins), the context built on its own thread, the application, the runtime with its
-// worker threads, the plug-ins' setup, and the document-start scripts of the main window.
+// The program's start-up up to the backend: what the builder makes (invoke key, plug-ins), the
+// context built on its own thread, the application, the runtime with its worker threads, the
+// plug-ins' setup, and the document-start scripts of the main window (the backend's channel
+// script aside).
 void BM_ShellStartupBeforeWindowSystem(benchmark::State& state) {
   for (auto _ : state) {
     const std::string invoke_key = skiff::make_invoke_key();
-    const std::string bridge_script = skiff::render_bridge_script(invoke_key);
     std::unique_ptr<corvanta::AppContext> context;
     if (auto error = skiff::run_on_new_thread(
             "app-context-builder", 8 << 20, [&context] { context = corvanta::build_context(); })) {
@@ -56,10 +56,10 @@ void BM_ShellStartupBeforeWindowSystem(benchmark::State& state) {
     skiff::PluginRegistry plugins;
     for (auto& plugin : skiff::builtin_plugins()) plugins.add(std::move(plugin));
     plugins.add(corvanta::opener::make_plugin());
-    skiff::Runtime runtime(invoke_key, bridge_script, plugins, *application);
+    skiff::Runtime runtime(invoke_key, plugins, *application);
     application->attach(runtime);
     for (const auto& plugin : plugins.all()) plugin->setup(runtime);
-    benchmark::DoNotOptimize(application->document_start_scripts({"main", "main"}));
+    benchmark::DoNotOptimize(skiff::bridge::document_start_scripts(runtime, {"main", "main"}, ""));
   }
 }
 

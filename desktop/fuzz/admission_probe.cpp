@@ -7,7 +7,7 @@
 
 #include "access/access_table.hpp"
 #include "access/admission.hpp"
-#include "access/bridge.hpp"
+#include "access/call_policy.hpp"
 #include "invariant.hpp"
 #include "skiff/core/names.hpp"
 

@@ -4,10 +4,10 @@
 // (admission_probe.hpp), and its reply script hands exactly the reply's value to the callback.
 #include <string>
 
-#include "access/channel_message.hpp"
 #include "admission_probe.hpp"
 #include "fuzz_input.hpp"
 #include "invariant.hpp"
+#include "skiff/core/bridge/channel_message.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/core/page_script.hpp"
 
@@ -36,16 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   if (!document) return 0;
   const std::string message = in.ConsumeRemainingBytesAsString();
 
-  auto decoded = corvanta::access::decode_channel_message(message, *document);
-  if (auto* error = std::get_if<std::string>(&decoded)) {
-    require(!error->empty(), "an undecodable message has a reason", message);
-    const json shown =
-        argument_of(corvanta::access::console_error_script(*error), "console.error(");
-    require(shown.is_string(), "the console gets the reason as one string", *error);
+  auto decoded = skiff::bridge::decode_channel_message(message, *document);
+  if (!decoded) {
+    const std::string& error = decoded.error();
+    require(!error.empty(), "an undecodable message has a reason", message);
+    const json shown = argument_of(skiff::bridge::console_error_script(error), "console.error(");
+    require(shown.is_string(), "the console gets the reason as one string", error);
     return 0;
   }
 
-  const auto& call = std::get<skiff::CallRequest>(decoded);
+  const skiff::CallRequest& call = *decoded;
   require(call.origin_url == *document, "the call's origin is the posting document");
   auto reply = corvanta::fuzz::check_admission(call, convention, caller);
   if (!reply) return 0;
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   // A reply that echoes the page's own payload back must still reach the page as data.
   for (const skiff::Reply& answer : {*reply, skiff::Reply{reply->ok, call.body}}) {
     const std::string script =
-        corvanta::access::channel_reply_script(answer, call.document, call.callback, call.error);
+        skiff::bridge::channel_reply_script(answer, call.document, call.callback, call.error);
     const std::string internals = "window." + std::string(skiff::names::kInternalsGlobal);
     const std::string prefix =
         internals + ".documentId === " + skiff::write_page_json(call.document) + " && " +

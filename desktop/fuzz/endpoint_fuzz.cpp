@@ -4,11 +4,12 @@
 // invariants (admission_probe.hpp). Replies to calls carry the reply-status header.
 #include <string>
 
-#include "access/endpoint_reply.hpp"
-#include "access/endpoint_request.hpp"
 #include "admission_probe.hpp"
 #include "fuzz_input.hpp"
 #include "invariant.hpp"
+#include "skiff/core/bridge/endpoint_reply.hpp"
+#include "skiff/core/bridge/endpoint_request.hpp"
+#include "skiff/core/bridge/page_scripts.hpp"
 #include "skiff/core/names.hpp"
 
 namespace {
@@ -41,9 +42,7 @@ skiff::HttpRequest any_request(FuzzedDataProvider& in, skiff::SchemeConvention c
   using corvanta::fuzz::known_or_any;
   skiff::HttpRequest request;
   request.method = known_or_any(in, {"POST", "POST", "POST", "OPTIONS", "GET", "post"});
-  const std::string base = convention == skiff::SchemeConvention::linux_custom_scheme
-                               ? "ipc://localhost/"
-                               : "http://ipc.localhost/";
+  const std::string base = skiff::bridge::endpoint_address(convention, in.ConsumeBool());
   request.url = base + (in.ConsumeBool() ? percent_encoded(corvanta::fuzz::any_command(in))
                                          : in.ConsumeRandomLengthString(200));
   const int count = in.ConsumeIntegralInRange(0, 8);
@@ -79,8 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   const std::string method = request.method;
   const skiff::Headers headers = request.headers;
 
-  auto outcome = corvanta::access::read_endpoint_request(std::move(request), webview_found);
-  if (auto* response = std::get_if<skiff::HttpResponse>(&outcome)) {
+  auto outcome = skiff::bridge::read_endpoint_request(std::move(request), webview_found);
+  if (!outcome) {
+    const skiff::HttpResponse* response = &outcome.error();
     check_cors(*response, method);
     if (method == "OPTIONS") {
       require(response->status == 200 && response->body.empty(), "a preflight is answered empty");
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     return 0;
   }
 
-  const auto& call = std::get<skiff::CallRequest>(outcome);
+  const skiff::CallRequest& call = *outcome;
   require(method == "POST" && webview_found, "only a POST from a live web view becomes a call");
   auto origin = skiff::find_header(headers, "Origin");
   require(origin && skiff::Url::parse(*origin) == call.origin_url,
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
   auto reply = corvanta::fuzz::check_admission(call, convention, caller);
   if (reply) {
-    auto response = corvanta::access::call_response(*reply);
+    auto response = skiff::bridge::call_response(*reply);
     check_cors(response, "call reply");
     require(
         response.status == 200 && skiff::find_header(response.headers, names::kReplyStatusHeader) ==

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "access/bridge.hpp"
+#include "access/call_policy.hpp"
 #include "assets/local_origin.hpp"
 #include "settings/app_info.hpp"
 #include "skiff/core/custom_scheme.hpp"
@@ -54,14 +54,11 @@ class ShellApplication final : public skiff::Application {
 
   void attach(skiff::Runtime& runtime) override {
     runtime_ = &runtime;
-    bridge_ =
-        std::make_unique<access::Bridge>(context_->access, context_->settings, runtime, pages_);
+    calls_ = std::make_unique<access::CallPolicy>(context_->access, context_->settings, runtime,
+                                                  pages_.convention);
   }
 
-  std::vector<std::string> document_start_scripts(
-      const skiff::WebviewLabel& webview) const override {
-    return bridge_->document_start_scripts(webview);
-  }
+  bool freeze_prototype() const override { return context_->settings.security.freeze_prototype; }
 
   skiff::HttpResponse serve_local_origin(const skiff::HttpRequest& request,
                                          const skiff::WebviewLabel& webview) const override {
@@ -73,15 +70,9 @@ class ShellApplication final : public skiff::Application {
                                       allowed_origins_[index]);
   }
 
-  void handle_endpoint_request(skiff::HttpRequest request, const skiff::WebviewLabel& webview,
-                               std::function<void(skiff::HttpResponse)> respond) override {
-    bridge_->handle_endpoint_request(std::move(request), webview, std::move(respond));
-  }
-
-  void handle_channel_message(std::string_view message, const skiff::Url& document_url,
-                              const skiff::WebviewLabel& webview,
-                              std::function<void(std::string)> evaluate) override {
-    bridge_->handle_channel_message(message, document_url, webview, std::move(evaluate));
+  void handle_call(skiff::CallRequest call, const skiff::WebviewLabel& caller,
+                   skiff::ReplySink reply) override {
+    calls_->handle_call(std::move(call), caller, std::move(reply));
   }
 
  private:
@@ -97,7 +88,7 @@ class ShellApplication final : public skiff::Application {
   std::vector<skiff::WindowSpec> windows_;
   std::vector<std::string> local_origins_;
   std::vector<std::string> allowed_origins_;
-  std::unique_ptr<access::Bridge> bridge_;
+  std::unique_ptr<access::CallPolicy> calls_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The application as the shell sees it: the context, the admission check and the transports
-// behind the web view's schemes and channel, and the local origin.
+// The application as the shell sees it: the context, the policy for the page calls the shell
+// decodes, and the local origin.
 #include <memory>
 
 #include "context.hpp"

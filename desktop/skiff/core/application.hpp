@@ -1,8 +1,7 @@
 #pragma once
-// The application layer as the shell sees it: its windows, its icon, and the handlers behind
-// the web view's custom schemes and message channel. The shell's backends call these; the
-// application layer implements them (admission check, local origin, transports).
-#include <functional>
+// The application layer as the shell sees it: its windows, its icon, its local origin and the
+// policy for page calls. The shell speaks the page bridge's protocol and hands the application
+// each decoded call; the application layer implements the rules (admission check, local origin).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,23 +37,17 @@ class Application {
   // Called once when the shell starts, before the event loop.
   virtual void attach(Runtime& runtime) = 0;
 
-  // Scripts to run at the start of every document of this web view, in order.
-  virtual std::vector<std::string> document_start_scripts(const WebviewLabel& webview) const = 0;
+  // Whether every document starts with Object.prototype frozen.
+  virtual bool freeze_prototype() const { return false; }
 
   // A request of the web view to the local origin.
   virtual HttpResponse serve_local_origin(const HttpRequest& request,
                                           const WebviewLabel& webview) const = 0;
 
-  // A request to the call endpoint; `respond` is called once, possibly later, always on the
-  // window thread, or never (a call with a wrong invoke key gets no answer).
-  virtual void handle_endpoint_request(HttpRequest request, const WebviewLabel& webview,
-                                       std::function<void(HttpResponse)> respond) = 0;
-
-  // A message posted on the web view's message channel by the document at `document_url`;
-  // `evaluate` runs a script in that page (called on the window thread, once per reply).
-  virtual void handle_channel_message(std::string_view message, const Url& document_url,
-                                      const WebviewLabel& webview,
-                                      std::function<void(std::string script)> evaluate) = 0;
+  // A page's call, as the page bridge decoded it from either transport, from `caller` (window
+  // thread). The application decides whether it is admitted and who answers it; `reply` is
+  // called at most once, now or later from any thread, or never (a call it drops unanswered).
+  virtual void handle_call(CallRequest call, const WebviewLabel& caller, ReplySink reply) = 0;
 };
 
 }  // namespace skiff

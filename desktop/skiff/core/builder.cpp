@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "skiff/core/bridge_script.hpp"
 #include "skiff/core/log/session.hpp"
 #include "skiff/core/plugins/builtin.hpp"
 #include "skiff/core/runtime.hpp"
@@ -10,8 +9,7 @@
 
 namespace skiff {
 
-Builder::Builder()
-    : invoke_key_(make_invoke_key()), bridge_script_(render_bridge_script(invoke_key_)) {
+Builder::Builder() : invoke_key_(make_invoke_key()) {
   for (auto& plugin : builtin_plugins()) plugins_.add(std::move(plugin));
 }
 
@@ -23,7 +21,7 @@ Builder& Builder::plugin(std::shared_ptr<Plugin> plugin) {
 ShellError Builder::run(std::unique_ptr<Application> application) {
   // The application and the runtime live until the process exits inside the loop; nothing is
   // released at exit.
-  auto* runtime = new Runtime(invoke_key_, bridge_script_, plugins_, *application.release());
+  auto* runtime = new Runtime(invoke_key_, plugins_, *application.release());
   log::begin_session(runtime->application().app_info());
   runtime->application().attach(*runtime);
   for (const auto& plugin : plugins_.all()) plugin->setup(*runtime);

@@ -1,6 +1,6 @@
 #pragma once
-// Creates and runs the shell: makes the invoke key and the page bridge script, collects the
-// plug-ins, and hands the application to the platform's event loop.
+// Creates and runs the shell: makes the invoke key, collects the plug-ins, and hands the
+// application to the platform's event loop.
 #include <memory>
 #include <string>
 
@@ -12,14 +12,13 @@ namespace skiff {
 
 class Builder {
  public:
-  // Makes the invoke key and renders the page bridge script with it.
+  // Makes the invoke key.
   Builder();
 
   // Removes a plug-in of the same name, then appends this one.
   Builder& plugin(std::shared_ptr<Plugin> plugin);
 
   const std::string& invoke_key() const { return invoke_key_; }
-  const std::string& bridge_script() const { return bridge_script_; }
   const PluginRegistry& plugins() const { return plugins_; }
 
   // Starts the shell with the application. On success the process ends inside the event loop
@@ -28,7 +27,6 @@ class Builder {
 
  private:
   std::string invoke_key_;
-  std::string bridge_script_;
   PluginRegistry plugins_;
 };
 

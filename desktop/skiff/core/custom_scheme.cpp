@@ -1,7 +1,5 @@
 #include "skiff/core/custom_scheme.hpp"
 
-#include "skiff/core/scripts/scripts.hpp"
-
 namespace skiff {
 
 std::string custom_scheme_origin(std::string_view scheme_name, bool use_https,
@@ -12,14 +10,12 @@ std::string custom_scheme_origin(std::string_view scheme_name, bool use_https,
 }
 
 const PagePlatform& windows_pages() {
-  static const PagePlatform pages{SchemeConvention::windows_localhost_host, "windows",
-                                  scripts::kWindowsChannelScript};
+  static const PagePlatform pages{SchemeConvention::windows_localhost_host, "windows"};
   return pages;
 }
 
 const PagePlatform& linux_pages() {
-  static const PagePlatform pages{SchemeConvention::linux_custom_scheme, "linux",
-                                  scripts::kLinuxChannelScript};
+  static const PagePlatform pages{SchemeConvention::linux_custom_scheme, "linux"};
   return pages;
 }
 

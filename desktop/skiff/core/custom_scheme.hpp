@@ -20,13 +20,12 @@ inline constexpr SchemeConvention kPlatformSchemeConvention = SchemeConvention::
 std::string custom_scheme_origin(std::string_view scheme_name, bool use_https,
                                  SchemeConvention convention = kPlatformSchemeConvention);
 
-// What pages see of a platform: how they reach the custom schemes, the platform's name in the
-// page bridge, and the script that carries the message channel. Every build knows both, so
-// that the Windows page path can also be served from a Linux test server.
+// What pages see of a platform: how they reach the custom schemes and the platform's name in
+// the page scripts. Every build knows both, so that the Windows page path can also be served
+// from a Linux test server. (Which engine object carries the message channel is the backend's.)
 struct PagePlatform {
   SchemeConvention convention;
   std::string_view os_name;
-  std::string_view channel_script;
 };
 
 const PagePlatform& windows_pages();

@@ -7,12 +7,12 @@
 
 namespace skiff {
 
-Runtime::Runtime(std::string invoke_key, std::string bridge_script, PluginRegistry& plugins,
-                 Application& application)
+Runtime::Runtime(std::string invoke_key, PluginRegistry& plugins, Application& application,
+                 const PagePlatform& pages)
     : invoke_key_(std::move(invoke_key)),
-      bridge_script_(std::move(bridge_script)),
       plugins_(plugins),
-      application_(application) {}
+      application_(application),
+      pages_(pages) {}
 
 void Runtime::set_loop(LoopProxy* loop) {
   std::lock_guard lock(loop_mutex_);

@@ -9,6 +9,7 @@
 
 #include "skiff/core/application.hpp"
 #include "skiff/core/connection.hpp"
+#include "skiff/core/custom_scheme.hpp"
 #include "skiff/core/documents.hpp"
 #include "skiff/core/event_listeners.hpp"
 #include "skiff/core/plugin.hpp"
@@ -26,11 +27,13 @@ class LoopProxy {
 
 class Runtime {
  public:
-  Runtime(std::string invoke_key, std::string bridge_script, PluginRegistry& plugins,
-          Application& application);
+  // `pages`: the platform whose page conventions the web views use (this build's, but for the
+  // test server that serves the Windows page path on Linux).
+  Runtime(std::string invoke_key, PluginRegistry& plugins, Application& application,
+          const PagePlatform& pages = platform_pages());
 
   const std::string& invoke_key() const { return invoke_key_; }
-  const std::string& bridge_script() const { return bridge_script_; }
+  const PagePlatform& pages() const { return pages_; }
   PluginRegistry& plugins() { return plugins_; }
   Application& application() { return application_; }
   WorkerPool& workers() { return workers_; }
@@ -72,9 +75,9 @@ class Runtime {
 
  private:
   std::string invoke_key_;
-  std::string bridge_script_;
   PluginRegistry& plugins_;
   Application& application_;
+  const PagePlatform& pages_;
   WorkerPool workers_;
   EventListeners listeners_;
   Documents documents_;

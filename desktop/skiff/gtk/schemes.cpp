@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/gtk/scheme_request.hpp"
 #include "skiff/gtk/webview_label.hpp"
@@ -24,8 +25,8 @@ void serve_local_origin(WebKitURISchemeRequest* request, gpointer data) {
 
 void serve_call_endpoint(WebKitURISchemeRequest* request, gpointer data) {
   auto& runtime = *static_cast<Runtime*>(data);
-  runtime.application().handle_endpoint_request(read_scheme_request(request), caller_of(request),
-                                                scheme_responder(request));
+  bridge::handle_endpoint_request(runtime, read_scheme_request(request), caller_of(request),
+                                  scheme_responder(request));
 }
 
 void register_scheme(WebKitWebContext* context, std::string_view name,

@@ -1,5 +1,6 @@
 #include "skiff/gtk/user_content.hpp"
 
+#include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/gtk/document_url.hpp"
 
@@ -37,13 +38,13 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
 
   Runtime& runtime = channel->runtime;
   std::string window = channel->label.window;
-  runtime.application().handle_channel_message(message, *origin, channel->label,
-                                               [&runtime, window](std::string script) {
-                                                 // The window (and its web view) may be gone by the
-                                                 // time a reply arrives.
-                                                 if (WindowHandle* target = runtime.window(window))
-                                                   target->evaluate_script(script);
-                                               });
+  bridge::handle_channel_message(runtime, message, *origin, channel->label,
+                                 [&runtime, window](std::string script) {
+                                   // The window (and its web view) may be gone by the time a
+                                   // reply arrives.
+                                   if (WindowHandle* target = runtime.window(window))
+                                     target->evaluate_script(script);
+                                 });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "skiff/core/runtime.hpp"
@@ -11,11 +12,15 @@
 
 namespace skiff::gtk {
 
+// The page's window.ipc over the script message handler that connect_message_channel registers
+// (channel.js beside this header).
+extern const std::string_view kChannelScript;
+
 // The scripts run at the start of every top-level document, before the page's own scripts.
 GObjectRef<WebKitUserContentManager> user_content(const std::vector<std::string>& scripts);
 
-// Messages that the top document posts on the channel go to the application, credited to
-// the document's committed address; replies run as scripts in the page.
+// Messages that the top document posts on the channel go to the page bridge, credited to the
+// document's committed address; replies run as scripts in the page.
 void connect_message_channel(WebKitUserContentManager* content, WebKitWebView* webview,
                              Runtime& runtime, WebviewLabel label);
 

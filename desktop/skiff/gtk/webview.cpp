@@ -1,5 +1,6 @@
 #include "skiff/gtk/webview.hpp"
 
+#include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/gtk/document_end.hpp"
 #include "skiff/gtk/document_url.hpp"
 #include "skiff/gtk/file_drop.hpp"
@@ -31,7 +32,7 @@ void remove_webview(WebKitWebView* webview, gpointer) {
 WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& window_spec,
                               Runtime& runtime) {
   WebviewLabel label{window_spec.label, window_spec.label};
-  auto content = user_content(runtime.application().document_start_scripts(label));
+  auto content = user_content(bridge::document_start_scripts(runtime, label, kChannelScript));
   auto settings = webview_settings(window_spec);
   auto policies = webview_policies();
 

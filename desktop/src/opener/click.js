@@ -11,5 +11,5 @@ window.addEventListener("click", function (event) {
   var url = new URL(link.href);
   if (["http:", "https:", "mailto:", "tel:"].indexOf(url.protocol) === -1) return;
   event.preventDefault();
-  window.__SKIFF_INTERNALS__.invoke("plugin:opener|open_url", { url: url });
+  window[__INTERNALS_GLOBAL__].invoke("plugin:opener|open_url", { url: url });
 });

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "access/bridge.hpp"
+#include "access/call_policy.hpp"
 
 namespace corvanta::access {
 namespace {

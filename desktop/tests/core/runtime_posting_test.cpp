@@ -18,7 +18,7 @@ using testing::StaticApplication;
 TEST(RuntimePosting, TasksRunOnlyOnTheLoopInOrderEvenWhenPostedBeforeItExists) {
   StaticApplication application;
   PluginRegistry plugins;
-  Runtime runtime("key", "", plugins, application);
+  Runtime runtime("key", plugins, application);
   std::vector<std::string> ran;
 
   runtime.post_to_main([&ran] { ran.push_back("before the loop, from this thread"); });

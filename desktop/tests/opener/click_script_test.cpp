@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "opener/plugin.hpp"
+#include "skiff/core/bridge/page_scripts.hpp"
 
 namespace corvanta::opener {
 namespace {
@@ -21,8 +22,7 @@ class ClickPage {
  public:
   ClickPage() {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    const std::string wrapped =
-        "(function () { " + std::string(make_plugin()->page_script()) + " })();";
+    const std::string wrapped = skiff::bridge::wrap_plugin_script(make_plugin()->page_script());
     WebKitUserScript* script =
         webkit_user_script_new(wrapped.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

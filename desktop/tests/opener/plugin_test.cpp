@@ -18,7 +18,7 @@ using testing::TestApplication;
 struct Shell {
   TestApplication application;
   skiff::PluginRegistry plugins;
-  skiff::Runtime runtime{"key", "", plugins, application};
+  skiff::Runtime runtime{"key", plugins, application};
 };
 
 skiff::Invocation call(std::string command, json body, skiff::ReplySink reply) {

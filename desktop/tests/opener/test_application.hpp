@@ -20,17 +20,11 @@ class TestApplication final : public skiff::Application {
     return found == plugins.end() ? nlohmann::json() : found->second;
   }
   void attach(skiff::Runtime&) override {}
-  std::vector<std::string> document_start_scripts(const skiff::WebviewLabel&) const override {
-    return {};
-  }
   skiff::HttpResponse serve_local_origin(const skiff::HttpRequest&,
                                          const skiff::WebviewLabel&) const override {
     return {404, {}, {}};
   }
-  void handle_endpoint_request(skiff::HttpRequest, const skiff::WebviewLabel&,
-                               std::function<void(skiff::HttpResponse)>) override {}
-  void handle_channel_message(std::string_view, const skiff::Url&, const skiff::WebviewLabel&,
-                              std::function<void(std::string)>) override {}
+  void handle_call(skiff::CallRequest, const skiff::WebviewLabel&, skiff::ReplySink) override {}
 
  private:
   std::vector<skiff::WindowSpec> windows_;

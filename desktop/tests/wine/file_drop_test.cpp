@@ -28,14 +28,10 @@ class QuietApplication final : public Application {
   const Icon& default_icon() const override { return icon_; }
   AppInfo app_info() const override { return {"Corvanta ERP", "1.0.0", "com.corvanta.erp", {}}; }
   void attach(Runtime&) override {}
-  std::vector<std::string> document_start_scripts(const WebviewLabel&) const override { return {}; }
   HttpResponse serve_local_origin(const HttpRequest&, const WebviewLabel&) const override {
     return {404, {}, {}};
   }
-  void handle_endpoint_request(HttpRequest, const WebviewLabel&,
-                               std::function<void(HttpResponse)>) override {}
-  void handle_channel_message(std::string_view, const Url&, const WebviewLabel&,
-                              std::function<void(std::string)>) override {}
+  void handle_call(CallRequest, const WebviewLabel&, ReplySink) override {}
 
  private:
   std::vector<WindowSpec> windows_;
@@ -192,7 +188,7 @@ TEST(FileDrops, ReachThePagesDragDropListenerWithThePathsAndThePosition) {
   ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
   PluginRegistry plugins;
   QuietApplication application;
-  Runtime runtime("key", "", plugins, application);
+  Runtime runtime("key", plugins, application);
   NoEvents events;
   const std::uint32_t handler = 4242;
 

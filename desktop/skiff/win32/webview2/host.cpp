@@ -5,9 +5,11 @@
 #include <utility>
 #include <variant>
 
+#include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/intercepted_request.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/win32/webview2/browser_arguments.hpp"
+#include "skiff/win32/webview2/channel_script.hpp"
 #include "skiff/win32/webview2/com.hpp"
 #include "skiff/win32/webview2/environment_options.hpp"
 #include "skiff/win32/webview2/errors.hpp"
@@ -321,7 +323,8 @@ class Host final : public WebviewHost {
   }
 
   std::optional<Stop> add_document_start_scripts() {
-    for (const std::string& script : runtime_.application().document_start_scripts(label_)) {
+    for (const std::string& script :
+         bridge::document_start_scripts(runtime_, label_, kChannelScript)) {
       auto done = std::make_shared<Completion<IUnknown>>();
       auto handler = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
           [done](HRESULT result, LPCWSTR) {
@@ -362,8 +365,8 @@ class Host final : public WebviewHost {
         FAILED(args.get_WebMessageAsJson(message.put()))) {
       return;
     }
-    runtime_.application().handle_channel_message(to_utf8(message.str()), *document_url, label_,
-                                                  replies_->script_runner());
+    bridge::handle_channel_message(runtime_, to_utf8(message.str()), *document_url, label_,
+                                   replies_->script_runner());
   }
 
   void on_resource_request(ICoreWebView2WebResourceRequestedEventArgs& args) {
@@ -382,8 +385,8 @@ class Host final : public WebviewHost {
     // request open until then.
     ComPtr<ICoreWebView2Deferral> deferral;
     if (FAILED(args.GetDeferral(deferral.put())) || !deferral) return;
-    runtime_.application().handle_endpoint_request(
-        std::move(http), label_,
+    bridge::handle_endpoint_request(
+        runtime_, std::move(http), label_,
         replies_->hold(ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args),
                        std::move(deferral)));
   }

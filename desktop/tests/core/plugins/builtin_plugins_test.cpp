@@ -52,7 +52,7 @@ class BuiltinPlugins : public ::testing::Test {
 
   PluginRegistry registry_;
   testing::StaticApplication application_;
-  Runtime runtime_{"key", "bridge", registry_, application_};
+  Runtime runtime_{"key", registry_, application_};
   testing::RecordingWindow window_{"main"};
 };
 

@@ -60,23 +60,17 @@ class RecordingWindow final : public skiff::WindowHandle {
   std::string label_;
 };
 
-class StaticApplication final : public skiff::Application {
+class StaticApplication : public skiff::Application {
  public:
   const std::vector<skiff::WindowSpec>& windows() const override { return windows_; }
   const skiff::Icon& default_icon() const override { return icon_; }
   skiff::AppInfo app_info() const override { return info; }
   void attach(skiff::Runtime&) override {}
-  std::vector<std::string> document_start_scripts(const skiff::WebviewLabel&) const override {
-    return {};
-  }
   skiff::HttpResponse serve_local_origin(const skiff::HttpRequest&,
                                          const skiff::WebviewLabel&) const override {
     return {404, {}, {}};
   }
-  void handle_endpoint_request(skiff::HttpRequest, const skiff::WebviewLabel&,
-                               std::function<void(skiff::HttpResponse)>) override {}
-  void handle_channel_message(std::string_view, const skiff::Url&, const skiff::WebviewLabel&,
-                              std::function<void(std::string)>) override {}
+  void handle_call(skiff::CallRequest, const skiff::WebviewLabel&, skiff::ReplySink) override {}
 
   skiff::AppInfo info{"Corvanta ERP", "1.0.0", "com.corvanta.erp", "nsis"};
 

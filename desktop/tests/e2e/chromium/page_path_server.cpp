@@ -34,11 +34,12 @@
 #include "opener/plugin.hpp"
 #include "proxy_messages.hpp"
 #include "shell_application.hpp"
-#include "skiff/core/bridge_script.hpp"
+#include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/intercepted_request.hpp"
 #include "skiff/core/plugins/builtin.hpp"
 #include "skiff/core/runtime.hpp"
 #include "skiff/core/z85.hpp"
+#include "skiff/win32/webview2/channel_script.hpp"
 
 namespace {
 
@@ -173,8 +174,7 @@ class Server {
         })));
     application_ = corvanta::make_shell_application(corvanta::build_context(), pages);
     const std::string key = skiff::make_invoke_key();
-    runtime_ = std::make_unique<skiff::Runtime>(key, skiff::render_bridge_script(key, pages),
-                                                plugins_, *application_);
+    runtime_ = std::make_unique<skiff::Runtime>(key, plugins_, *application_, pages);
     application_->attach(*runtime_);
     for (const auto& plugin : plugins_.all()) plugin->setup(*runtime_);
     runtime_->add_window(&window_);
@@ -198,8 +198,10 @@ class Server {
     return ntohs(address.sin_port);
   }
 
+  // With the WebView2 host's own channel script, compiled into this server from its folder.
   std::vector<std::string> document_start_scripts() const {
-    return application_->document_start_scripts(kMain);
+    return skiff::bridge::document_start_scripts(*runtime_, kMain,
+                                                 skiff::win32::webview2::kChannelScript);
   }
 
   void run() {
@@ -273,7 +275,8 @@ class Server {
         respond(application_->serve_local_origin(request, kMain));
         return;
       case skiff::InterceptedTarget::endpoint:
-        application_->handle_endpoint_request(std::move(request), kMain, std::move(respond));
+        skiff::bridge::handle_endpoint_request(*runtime_, std::move(request), kMain,
+                                               std::move(respond));
         return;
       case skiff::InterceptedTarget::network:
         respond(serve_remote(request));
@@ -316,9 +319,10 @@ class Server {
       const std::string message = posted.is_string() ? posted.get<std::string>() : message_json;
       auto source = skiff::Url::parse(line.at("source").get<std::string>());
       if (!source) continue;
-      application_->handle_channel_message(message, *source, kMain, [](std::string script) {
-        emit({{"evaluate", std::move(script)}});
-      });
+      skiff::bridge::handle_channel_message(*runtime_, message, *source, kMain,
+                                            [](std::string script) {
+                                              emit({{"evaluate", std::move(script)}});
+                                            });
     }
     return true;
   }

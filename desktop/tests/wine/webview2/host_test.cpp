@@ -1,8 +1,9 @@
 // The web view host against the stand-in runtime: what it hands the runtime, the settings and
 // scripts before the one navigation, how it answers the page's requests, messages, navigations,
 // new-window and close requests, and that replies made on worker threads leave the runtime's
-// objects on the window thread. The application behind the host is a small one of this test that
-// echoes what reaches it, so the host's translation shows in every answer.
+// objects on the window thread. The application behind the shell's page bridge is a small one of
+// this test that echoes each call that reaches it, so the host's translation shows in every
+// answer.
 #include "skiff/win32/webview2/host.hpp"
 
 #include <windows.h>
@@ -20,7 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "../../core/plugins/runtime_fixture.hpp"
+#include "skiff/core/bridge/channel_message.hpp"
+#include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/runtime.hpp"
+#include "skiff/win32/webview2/channel_script.hpp"
 #include "skiff/win32/webview2/text.hpp"
 
 namespace skiff::win32::webview2 {
@@ -69,11 +74,6 @@ class EchoApplication final : public Application {
   AppInfo app_info() const override { return {"Corvanta ERP", "1.0.0", kIdentifier, {}}; }
   void attach(Runtime& runtime) override { runtime_ = &runtime; }
 
-  std::vector<std::string> document_start_scripts(const WebviewLabel&) const override {
-    return {std::string("const invokeKey = \"") + kInvokeKey + "\";", "/* shell */",
-            "/* opener click */", "/* window.ipc */"};
-  }
-
   HttpResponse serve_local_origin(const HttpRequest& request,
                                   const WebviewLabel& webview) const override {
     std::string body = request.method + " " + request.url + " for " + webview.window;
@@ -83,58 +83,49 @@ class EchoApplication final : public Application {
             {body.begin(), body.end()}};
   }
 
-  void handle_endpoint_request(HttpRequest request, const WebviewLabel&,
-                               std::function<void(HttpResponse)> respond) override {
-    auto key = find_header(request.headers, "Skiff-Invoke-Key");
-    if (!key || *key != kInvokeKey) return;  // a wrong key gets no answer
-    json headers = json::array();
-    for (const Header& header : request.headers) headers.push_back({header.name, header.value});
-    std::string echo = json{{"method", request.method},
-                            {"url", request.url},
-                            {"headers", headers},
-                            {"body", std::string(request.body.begin(), request.body.end())}}
-                           .dump();
-    HttpResponse response{200,
-                          {{"Content-Type", "application/json"},
-                           {"Skiff-Reply-Status", "ok"},
-                           {"Access-Control-Allow-Origin", "*"}},
-                          {echo.begin(), echo.end()}};
-    if (request.url.find("later") != std::string::npos) {
-      later_.push_back([respond, response] { respond(response); });
-    } else if (request.url.find("worker") != std::string::npos) {
-      reply_from_worker(std::move(respond), std::move(response));
-    } else {
-      respond(response);
-    }
-  }
-
-  // Every message first answers the endpoint calls held so far. "listen" registers a
-  // close-requested listener as the event plug-in would; "may close?" asks the runtime whether
-  // the window may close now. Other messages are echoed.
-  void handle_channel_message(std::string_view message, const Url& document_url,
-                              const WebviewLabel&,
-                              std::function<void(std::string)> evaluate) override {
+  // Every call first answers the calls held so far. A call with a wrong key gets no answer.
+  // "listen" registers a close-requested listener as the event plug-in would, and "may close?"
+  // asks the runtime whether the window may close now; neither is answered. Other calls are
+  // answered with what reached the application: "later" when the next call comes, "worker" from
+  // a worker thread, the rest at once.
+  void handle_call(CallRequest call, const WebviewLabel&, ReplySink reply) override {
     answer_later_requests();
-    if (message == "listen") {
+    if (call.invoke_key != kInvokeKey) return;
+    if (call.command == "listen") {
       runtime_->listeners().add("skiff://close-requested", "main", "d1", 1);
       return;
     }
-    if (message == "may close?") {
+    if (call.command == "may close?") {
       may_close = runtime_->close_requested("main");
       return;
     }
-    std::string script = "reply(" + json(std::string(message)).dump() + ", " +
-                         json(document_url.serialize()).dump() + ")";
-    if (message.find("worker") != std::string_view::npos) {
-      reply_from_worker(std::move(evaluate), std::move(script));
+    Reply answer = Reply::success(echo(call));
+    if (call.command == "later") {
+      later_.push_back([reply, answer] { reply(answer); });
+    } else if (call.command == "worker") {
+      reply_from_worker(std::move(reply), std::move(answer));
     } else {
-      evaluate(script);
+      reply(std::move(answer));
     }
+  }
+
+  // What reached the application of a call.
+  static json echo(const CallRequest& call) {
+    json headers = json::array();
+    for (const Header& header : call.headers) headers.push_back({header.name, header.value});
+    const auto* bytes = std::get_if<Bytes>(&call.body);
+    return {{"command", call.command},
+            {"origin", call.origin_url.serialize()},
+            {"callback", call.callback},
+            {"error", call.error},
+            {"headers", headers},
+            {"body",
+             bytes ? json(std::string(bytes->begin(), bytes->end())) : std::get<json>(call.body)}};
   }
 
   std::optional<bool> may_close;
 
-  // Answers held back by the endpoint, given now.
+  // Answers held back, given now.
   void answer_later_requests() {
     for (auto& answer : later_) answer();
     later_.clear();
@@ -172,21 +163,25 @@ const json kPageEvents = json::parse(R"([
    "body": "{\"a\":\"\u00e9\"}"},
   {"name": "call answered later", "kind": "resource", "method": "POST",
    "uri": "http://ipc.localhost/later",
-   "headers": [["Origin", "https://erp.corvanta.com"], ["Skiff-Invoke-Key", "{invoke_key}"]]},
+   "headers": [["Origin", "https://erp.corvanta.com"], ["Skiff-Invoke-Key", "{invoke_key}"],
+               ["Skiff-Callback", "1"], ["Skiff-Error", "2"]]},
   {"name": "wrong key", "kind": "resource", "method": "POST", "uri": "http://ipc.localhost/x",
-   "headers": [["Skiff-Invoke-Key", "not-the-key"]], "body": "{}"},
+   "headers": [["Origin", "https://erp.corvanta.com"], ["Skiff-Invoke-Key", "not-the-key"],
+               ["Skiff-Callback", "1"], ["Skiff-Error", "2"]], "body": "{}"},
   {"name": "elsewhere", "kind": "resource", "method": "GET", "uri": "https://erp.corvanta.com/"},
   {"name": "message", "kind": "message", "source": "https://erp.corvanta.com/page?q=1",
-   "message": "{\"cmd\":\"x\"}"},
+   "message": "{\"cmd\":\"x\",\"callback\":1,\"error\":2,\"__skiffInvokeKey\":\"{invoke_key}\"}"},
   {"name": "object message", "kind": "message", "source": "https://erp.corvanta.com/",
    "message": {"not": "a string"}},
-  {"name": "listen", "kind": "message", "source": "http://skiff.localhost/", "message": "listen"},
+  {"name": "listen", "kind": "message", "source": "http://skiff.localhost/",
+   "message": "{\"cmd\":\"listen\",\"callback\":1,\"error\":2,\"__skiffInvokeKey\":\"{invoke_key}\"}"},
   {"name": "next document", "kind": "content_loading"},
   {"name": "may close", "kind": "message", "source": "https://erp.corvanta.com/",
-   "message": "may close?"},
+   "message": "{\"cmd\":\"may close?\",\"callback\":1,\"error\":2,\"__skiffInvokeKey\":\"{invoke_key}\"}"},
   {"name": "call answered after the close", "kind": "resource", "method": "POST",
    "uri": "http://ipc.localhost/later",
-   "headers": [["Origin", "https://erp.corvanta.com"], ["Skiff-Invoke-Key", "{invoke_key}"]]},
+   "headers": [["Origin", "https://erp.corvanta.com"], ["Skiff-Invoke-Key", "{invoke_key}"],
+               ["Skiff-Callback", "1"], ["Skiff-Error", "2"]]},
   {"name": "popup", "kind": "new_window", "uri": "https://example.com/"},
   {"kind": "navigation", "name": "local origin", "uri": "http://skiff.localhost/index.html"},
   {"kind": "navigation", "name": "local origin, port 80", "uri": "http://skiff.localhost:80/"},
@@ -206,10 +201,11 @@ const json kPageEvents = json::parse(R"([
 // Calls whose replies are made on worker threads.
 const json kWorkerEvents = json::parse(R"([
   {"name": "worker call", "kind": "resource", "method": "POST", "uri": "http://ipc.localhost/worker",
-   "headers": [["Origin", "http://skiff.localhost"], ["Skiff-Invoke-Key", "{invoke_key}"]],
+   "headers": [["Origin", "http://skiff.localhost"], ["Skiff-Invoke-Key", "{invoke_key}"],
+               ["Skiff-Callback", "1"], ["Skiff-Error", "2"]],
    "body": "{}"},
   {"name": "worker message", "kind": "message", "source": "http://skiff.localhost/",
-   "message": "{\"cmd\":\"worker\"}"}
+   "message": "{\"cmd\":\"worker\",\"callback\":1,\"error\":2,\"__skiffInvokeKey\":\"{invoke_key}\"}"}
 ])");
 
 std::wstring local_app_data() {
@@ -319,14 +315,16 @@ WindowSpec main_window_spec() {
   return spec;
 }
 
-class WebviewHostTest : public testing::Test {
+class WebviewHostTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_NE(standin().read_record, nullptr);
     standin().set_script(kPageEvents.dump().c_str());
 
     application_ = new EchoApplication;
-    runtime_ = new Runtime(kInvokeKey, "", plugins_, *application_);
+    runtime_ = new Runtime(kInvokeKey, plugins_, *application_);
+    runtime_->set_loop(&posted_tasks());
+    runtime_->add_window(&window_);
     application_->attach(*runtime_);
     parent_ = make_parent(800, 600);
     spec_ = main_window_spec();
@@ -345,6 +343,7 @@ class WebviewHostTest : public testing::Test {
   static inline PluginRegistry plugins_;
   static inline EchoApplication* application_ = nullptr;
   static inline Runtime* runtime_ = nullptr;
+  static inline skiff::testing::RecordingWindow window_{"main"};
   static inline HWND parent_ = nullptr;
   static inline WindowSpec spec_;
   static inline WebviewHost* host_ = nullptr;
@@ -458,7 +457,7 @@ TEST_F(WebviewHostTest, RegistersTheScriptsInOrderEachAwaitedBeforeTheNavigation
     EXPECT_LT(added, next) << "script " << scripts.size() << " was awaited";
     at = added;
   }
-  EXPECT_EQ(scripts, application_->document_start_scripts({"main", "main"}));
+  EXPECT_EQ(scripts, bridge::document_start_scripts(*runtime_, {"main", "main"}, kChannelScript));
   std::size_t last_added = 0;
   for (std::size_t i = 0; i < record_.size(); ++i) {
     if (record_[i].value("event", "") == "script_added") last_added = i;
@@ -482,18 +481,21 @@ TEST_F(WebviewHostTest, AnswersTheLocalOriginFromTheApplication) {
 TEST_F(WebviewHostTest, CarriesEndpointRequestsInAndAnswersOut) {
   const json& answer = record_[find(record_, event("response", "call"))];
   EXPECT_EQ(answer["status"], 200);
-  EXPECT_EQ(answer["headers"],
-            "Content-Type: application/json\r\nSkiff-Reply-Status: ok\r\n"
-            "Access-Control-Allow-Origin: *");
+  EXPECT_EQ(
+      answer["headers"],
+      "Access-Control-Allow-Origin: *\r\nAccess-Control-Expose-Headers: Skiff-Reply-Status\r\n"
+      "Skiff-Reply-Status: ok\r\nContent-Type: application/json");
   json echo = json::parse(answer["body"].get<std::string>());
-  EXPECT_EQ(echo["method"], "POST");
-  EXPECT_EQ(echo["url"], "http://ipc.localhost/plugin%3Aapp%7Cversion");
+  EXPECT_EQ(echo["command"], "plugin:app|version");
+  EXPECT_EQ(echo["origin"], "http://skiff.localhost/");
+  EXPECT_EQ(echo["callback"], 7);
+  EXPECT_EQ(echo["error"], 8);
   EXPECT_EQ(echo["headers"],
             json::array({json::array({"Content-Type", "application/json"}),
                          json::array({"Origin", "http://skiff.localhost"}),
                          json::array({"Skiff-Invoke-Key", kInvokeKey}),
                          json::array({"Skiff-Callback", "7"}), json::array({"Skiff-Error", "8"})}));
-  EXPECT_EQ(echo["body"], "{\"a\":\"\u00e9\"}");
+  EXPECT_EQ(echo["body"], json({{"a", "\u00e9"}}));
 
   // An answer given after the event returned completes the held request.
   const json& later = record_[find(record_, event("response", "call answered later"))];
@@ -543,9 +545,17 @@ TEST_F(WebviewHostTest, HandsMessagesToTheChannelWithTheSendersAddress) {
   for (const json& entry : record_) {
     if (entry.value("call", "") == "ExecuteScript") replies.push_back(entry["script"]);
   }
-  EXPECT_EQ(replies, (std::vector<std::string>{
-                         R"(reply("{\"cmd\":\"x\"}", "https://erp.corvanta.com/page?q=1"))",
-                         R"(reply("{\"not\":\"a string\"}", "https://erp.corvanta.com/"))"}));
+  CallRequest sent;
+  sent.command = "x";
+  sent.callback = 1;
+  sent.error = 2;
+  sent.origin_url = *Url::parse("https://erp.corvanta.com/page?q=1");
+  sent.body = json::object();
+  EXPECT_EQ(replies,
+            (std::vector<std::string>{
+                bridge::channel_reply_script(Reply::success(EchoApplication::echo(sent)), "", 1, 2),
+                // A message that is not a string reaches the decoder as its JSON text.
+                bridge::console_error_script("invalid message: missing field `cmd`")}));
 }
 
 TEST_F(WebviewHostTest, ANewDocumentEndsTheListenersOfTheOneBefore) {
@@ -606,7 +616,7 @@ namespace {
 
 // Replies made on worker threads, as the opener's commands make them: the reply paths travel to
 // another thread and are let go there, while the runtime's objects stay on the window thread.
-class WebviewHostRepliesTest : public testing::Test {
+class WebviewHostRepliesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_NE(standin().read_record, nullptr);
@@ -614,8 +624,9 @@ class WebviewHostRepliesTest : public testing::Test {
     first_entry_ = standin().record().size();
 
     application_ = new EchoApplication;
-    runtime_ = new Runtime(kInvokeKey, "", plugins_, *application_);
+    runtime_ = new Runtime(kInvokeKey, plugins_, *application_);
     runtime_->set_loop(&posted_tasks());
+    runtime_->add_window(&window_);
     application_->attach(*runtime_);
     HWND parent = make_parent(640, 480);
     auto created = create_webview_host(parent, main_window_spec(), *runtime_);
@@ -634,15 +645,23 @@ class WebviewHostRepliesTest : public testing::Test {
   static inline PluginRegistry plugins_;
   static inline EchoApplication* application_ = nullptr;
   static inline Runtime* runtime_ = nullptr;
+  static inline skiff::testing::RecordingWindow window_{"main"};
   static inline std::size_t first_entry_ = 0;
   static inline json record_;
 };
 
 TEST_F(WebviewHostRepliesTest, ReachThePage) {
   const json& answer = record_[find(record_, event("response", "worker call"), first_entry_)];
-  EXPECT_EQ(json::parse(answer["body"].get<std::string>())["url"], "http://ipc.localhost/worker");
+  EXPECT_EQ(json::parse(answer["body"].get<std::string>())["command"], "worker");
   const json& script = record_[find(record_, call("ExecuteScript"), first_entry_)];
-  EXPECT_EQ(script["script"], R"(reply("{\"cmd\":\"worker\"}", "http://skiff.localhost/"))");
+  CallRequest sent;
+  sent.command = "worker";
+  sent.callback = 1;
+  sent.error = 2;
+  sent.origin_url = *Url::parse("http://skiff.localhost/");
+  sent.body = json::object();
+  EXPECT_EQ(script["script"],
+            bridge::channel_reply_script(Reply::success(EchoApplication::echo(sent)), "", 1, 2));
 }
 
 TEST_F(WebviewHostRepliesTest, LeaveEveryRuntimeObjectOnTheWindowThread) {

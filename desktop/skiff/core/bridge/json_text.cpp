@@ -1,8 +1,8 @@
-#include "access/json_text.hpp"
+#include "skiff/core/bridge/json_text.hpp"
 
 #include <optional>
 
-namespace corvanta::access {
+namespace skiff::bridge {
 
 namespace {
 
@@ -52,19 +52,20 @@ std::string reason_of(const nlohmann::json::parse_error& error) {
 
 }  // namespace
 
-std::variant<nlohmann::json, std::string> read_json(std::string_view text) {
-  if (auto at = too_deep_at(text)) return "recursion limit exceeded" + position_text(text, *at);
+Result<nlohmann::json> read_json(std::string_view text) {
+  if (auto at = too_deep_at(text))
+    return Failure{"recursion limit exceeded" + position_text(text, *at)};
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& error) {
-    return reason_of(error) + position_text(text, error.byte);
+    return Failure{reason_of(error) + position_text(text, error.byte)};
   } catch (const nlohmann::json::out_of_range& error) {
     // A number beyond every numeric type ("1e999"): the reader names no position, so the
     // message points at the end of the text. Left uncaught it would end the window thread.
     std::string_view reason = error.what();
     if (auto end = reason.find("] "); end != std::string_view::npos) reason.remove_prefix(end + 2);
-    return std::string(reason) + position_text(text, text.size());
+    return Failure{std::string(reason) + position_text(text, text.size())};
   }
 }
 
-}  // namespace corvanta::access
+}  // namespace skiff::bridge

@@ -2,17 +2,17 @@
 // through the web view's message channel once the endpoint has failed at the network level.
 (function () {
   const encodePayload = __PAYLOAD_ENCODER__;
-  const osName = __OS_NAME__;
+  const endpoint = __ENDPOINT__;
   const channelCommand = __CHANNEL_COMMAND__;
   const invokeKey = __INVOKE_KEY__;
 
-  const internalsName = '__SKIFF_INTERNALS__';
-  const invokeKeyHeader = 'Skiff-Invoke-Key';
-  const callbackHeader = 'Skiff-Callback';
-  const errorHeader = 'Skiff-Error';
-  const replyStatusHeader = 'Skiff-Reply-Status';
-  const documentHeader = 'Skiff-Document';
-  const channelKeyField = '__skiffInvokeKey';
+  const internalsName = __INTERNALS_GLOBAL__;
+  const invokeKeyHeader = __INVOKE_KEY_HEADER__;
+  const callbackHeader = __CALLBACK_HEADER__;
+  const errorHeader = __ERROR_HEADER__;
+  const replyStatusHeader = __REPLY_STATUS_HEADER__;
+  const documentHeader = __DOCUMENT_HEADER__;
+  const channelKeyField = __CHANNEL_INVOKE_KEY__;
 
   function readOnly(target, name, value) {
     Object.defineProperty(target, name, { value, enumerable: true, writable: false, configurable: false });
@@ -28,8 +28,7 @@
   let endpointBlocked = false;
 
   function endpointUrl(cmd) {
-    const path = encodeURIComponent(cmd);
-    return osName === 'windows' ? 'http://ipc.localhost/' + path : 'ipc://localhost/' + path;
+    return endpoint + encodeURIComponent(cmd);
   }
 
   function runCallback(id, value) {

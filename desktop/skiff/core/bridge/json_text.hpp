@@ -3,17 +3,17 @@
 // and nesting is limited so that no page can exhaust the stack of the thread that later
 // walks or writes the value.
 #include <cstddef>
-#include <string>
 #include <string_view>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
-namespace corvanta::access {
+#include "skiff/core/result.hpp"
+
+namespace skiff::bridge {
 
 inline constexpr std::size_t kJsonNestingLimit = 128;
 
-// The value, or the error message.
-std::variant<nlohmann::json, std::string> read_json(std::string_view text);
+// The value, or the reader's message.
+Result<nlohmann::json> read_json(std::string_view text);
 
-}  // namespace corvanta::access
+}  // namespace skiff::bridge

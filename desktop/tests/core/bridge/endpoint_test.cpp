@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "access/endpoint_reply.hpp"
-#include "access/endpoint_request.hpp"
+#include "skiff/core/bridge/endpoint_reply.hpp"
+#include "skiff/core/bridge/endpoint_request.hpp"
 #include "skiff/core/names.hpp"
 
-namespace corvanta::access {
+namespace skiff::bridge {
 namespace {
 
 using skiff::names::kCallbackHeader;
@@ -106,8 +106,8 @@ TEST(Endpoint, RefusesRequestsThatFailAStepWithItsText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto outcome = read_endpoint_request(c.request, true);
-    auto* response = std::get_if<skiff::HttpResponse>(&outcome);
-    ASSERT_TRUE(response);
+    ASSERT_FALSE(outcome);
+    const skiff::HttpResponse* response = &outcome.error();
     EXPECT_EQ(response->status, 500);
     EXPECT_EQ(header(*response, "Content-Type"), "text/plain");
     expect_cors(*response);
@@ -127,7 +127,7 @@ TEST(Endpoint, ChecksInTheFixedOrder) {
   request.headers = {{"Content-Type", "bogus"}, {"Origin", "null"}};
   auto text_of = [](skiff::HttpRequest r, bool found) {
     auto outcome = read_endpoint_request(std::move(r), found);
-    return text(std::get<skiff::HttpResponse>(outcome).body);
+    return text(outcome.error().body);
   };
   EXPECT_EQ(text_of(request, false), "failed to acquire webview reference");
   EXPECT_EQ(text_of(request, true), "unknown content type");
@@ -149,7 +149,8 @@ TEST(Endpoint, AnswersOptionsAndRefusesOtherMethods) {
     skiff::HttpRequest request;
     request.method = std::string(method);
     auto outcome = read_endpoint_request(request, false);
-    auto& response = std::get<skiff::HttpResponse>(outcome);
+    ASSERT_FALSE(outcome);
+    const skiff::HttpResponse& response = outcome.error();
     expect_cors(response);
     if (method == "OPTIONS") {
       EXPECT_EQ(response.status, 200);
@@ -164,8 +165,7 @@ TEST(Endpoint, AnswersOptionsAndRefusesOtherMethods) {
 }
 
 TEST(Endpoint, TurnsAValidRequestIntoACallRequest) {
-  auto outcome = read_endpoint_request(valid_request(), true);
-  auto* call = std::get_if<skiff::CallRequest>(&outcome);
+  auto call = read_endpoint_request(valid_request(), true);
   ASSERT_TRUE(call);
   EXPECT_EQ(call->command, "plugin:app|name");
   EXPECT_EQ(call->callback, 7u);
@@ -220,9 +220,8 @@ TEST(Endpoint, ReadsCommandsIdsAndBodies) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto outcome = read_endpoint_request(c.request, true);
-    auto* call = std::get_if<skiff::CallRequest>(&outcome);
-    ASSERT_TRUE(call) << text(std::get<skiff::HttpResponse>(outcome).body);
+    auto call = read_endpoint_request(c.request, true);
+    ASSERT_TRUE(call) << text(call.error().body);
     EXPECT_EQ(call->command, c.command);
     EXPECT_EQ(call->callback, c.callback);
     EXPECT_EQ(call->body, c.body);
@@ -252,4 +251,4 @@ TEST(Endpoint, RepliesToCallsWithStatusHeaderAndBodyType) {
 }
 
 }  // namespace
-}  // namespace corvanta::access
+}  // namespace skiff::bridge

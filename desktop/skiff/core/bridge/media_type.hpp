@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace corvanta::access {
+namespace skiff::bridge {
 
 // The media type's essence, "type/subtype" in lower case; nothing when the value is not a
 // valid media type.
 std::optional<std::string> media_type_essence(std::string_view value);
 
-}  // namespace corvanta::access
+}  // namespace skiff::bridge

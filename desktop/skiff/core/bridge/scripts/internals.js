@@ -8,14 +8,14 @@
   const pathSeparator = __PATH_SEP__;
   const pathDelimiter = __PATH_DELIMITER__;
 
-  const internalsName = '__SKIFF_INTERNALS__';
+  const internalsName = __INTERNALS_GLOBAL__;
   const retryMilliseconds = 50;
 
   function readOnly(target, name, value) {
     Object.defineProperty(target, name, { value, enumerable: true, writable: false, configurable: false });
   }
 
-  readOnly(window, 'isSkiff', true);
+  readOnly(window, __SHELL_FLAG_GLOBAL__, true);
   let internals = window[internalsName];
   if (!internals) {
     internals = {};
@@ -130,7 +130,7 @@
   readOnly(internals, 'invoke', invoke);
   readOnly(internals, 'convertFileSrc', convertFileSrc);
 
-  readOnly(window, '__SKIFF_EVENT_HELPER__', Object.freeze({
+  readOnly(window, __EVENT_HELPER_GLOBAL__, Object.freeze({
     unregisterListener(event, eventId) {
       const key = listenerKey(event, eventId);
       const handler = listenerHandlers.get(key);

@@ -6,15 +6,15 @@
 #include "skiff/core/http.hpp"
 #include "skiff/core/ipc.hpp"
 
-namespace corvanta::access {
+namespace skiff::bridge {
 
 // OPTIONS: 200, empty, "Access-Control-Allow-Headers: *".
-skiff::HttpResponse preflight_response();
+HttpResponse preflight_response();
 // Any method but POST and OPTIONS: 405 with "only POST and OPTIONS are allowed".
-skiff::HttpResponse method_not_allowed_response();
+HttpResponse method_not_allowed_response();
 // A request that fails a check: 500, the text as plain text.
-skiff::HttpResponse request_failure_response(std::string_view text);
+HttpResponse request_failure_response(std::string_view text);
 // The reply to a call: 200, the reply-status header "ok" or "error", JSON or raw bytes.
-skiff::HttpResponse call_response(skiff::Reply reply);
+HttpResponse call_response(Reply reply);
 
-}  // namespace corvanta::access
+}  // namespace skiff::bridge

@@ -1,14 +1,13 @@
-#include "access/json_text.hpp"
+#include "skiff/core/bridge/json_text.hpp"
 
 #include <gtest/gtest.h>
 
-namespace corvanta::access {
+namespace skiff::bridge {
 namespace {
 
 std::string error_of(std::string_view text) {
   auto result = read_json(text);
-  auto* error = std::get_if<std::string>(&result);
-  return error ? *error : "<parsed>";
+  return result ? "<parsed>" : result.error();
 }
 
 TEST(JsonText, ErrorsEndWithTheirLineAndColumn) {
@@ -31,7 +30,7 @@ TEST(JsonText, ErrorsEndWithTheirLineAndColumn) {
 TEST(JsonText, RefusesNestingPastTheLimit) {
   const std::string at_limit =
       std::string(kJsonNestingLimit, '[') + std::string(kJsonNestingLimit, ']');
-  EXPECT_TRUE(std::holds_alternative<nlohmann::json>(read_json(at_limit)));
+  EXPECT_TRUE(read_json(at_limit).has_value());
 
   const std::string deep(kJsonNestingLimit + 1, '[');
   EXPECT_EQ(error_of(deep), "recursion limit exceeded at line 1 column 129");
@@ -39,8 +38,8 @@ TEST(JsonText, RefusesNestingPastTheLimit) {
   EXPECT_EQ(error_of(std::string(1'000'000, '{')), "recursion limit exceeded at line 1 column 129");
   // Brackets inside strings do not count.
   const std::string in_string = "\"" + std::string(1000, '[') + "\\\"" + "\"";
-  EXPECT_TRUE(std::holds_alternative<nlohmann::json>(read_json(in_string)));
+  EXPECT_TRUE(read_json(in_string).has_value());
 }
 
 }  // namespace
-}  // namespace corvanta::access
+}  // namespace skiff::bridge

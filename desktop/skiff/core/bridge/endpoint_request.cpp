@@ -1,16 +1,16 @@
-#include "access/endpoint_request.hpp"
+#include "skiff/core/bridge/endpoint_request.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include "access/endpoint_reply.hpp"
-#include "access/json_text.hpp"
-#include "access/media_type.hpp"
+#include "skiff/core/bridge/endpoint_reply.hpp"
+#include "skiff/core/bridge/json_text.hpp"
+#include "skiff/core/bridge/media_type.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/core/text_decoding.hpp"
 
-namespace corvanta::access {
+namespace skiff::bridge {
 
 namespace {
 
@@ -48,59 +48,53 @@ std::string_view request_path(std::string_view url) {
   return url;
 }
 
-struct Failure {
-  std::string text;
-};
-
 // A header that must be present and printable; its value, or the refusal.
-std::variant<std::string_view, Failure> required_header(const skiff::Headers& headers,
-                                                        std::string_view name) {
-  auto value = skiff::find_header(headers, name);
+Result<std::string_view> required_header(const Headers& headers, std::string_view name) {
+  auto value = find_header(headers, name);
   if (!value) return Failure{"missing " + std::string(name) + " header"};
   if (!is_printable_ascii(*value))
     return Failure{std::string(name) + " header value must be a string"};
   return *value;
 }
 
-std::variant<std::uint32_t, Failure> id_header(const skiff::Headers& headers,
-                                               std::string_view name) {
+Result<std::uint32_t> id_header(const Headers& headers, std::string_view name) {
   auto value = required_header(headers, name);
-  if (auto* failure = std::get_if<Failure>(&value)) return std::move(*failure);
-  auto id = parse_u32(std::get<std::string_view>(value));
+  if (!value) return Failure{value.error()};
+  auto id = parse_u32(*value);
   if (!id) return Failure{std::string(name) + " header value must be a numeric string"};
   return *id;
 }
 
-std::variant<skiff::CallRequest, Failure> read_call(skiff::HttpRequest& request) {
-  skiff::CallRequest call;
-  call.command = skiff::utf8_lossy(skiff::percent_decode(request_path(request.url)));
+Result<CallRequest> read_call(HttpRequest& request) {
+  CallRequest call;
+  call.command = utf8_lossy(percent_decode(request_path(request.url)));
 
   std::string media_type(kOctetStream);
-  if (auto content_type = skiff::find_header(request.headers, "Content-Type");
+  if (auto content_type = find_header(request.headers, "Content-Type");
       content_type && is_printable_ascii(*content_type)) {
     auto essence = media_type_essence(*content_type);
     if (!essence) return Failure{"unknown content type"};
     media_type = std::move(*essence);
   }
 
-  auto key = required_header(request.headers, skiff::names::kInvokeKeyHeader);
-  if (auto* failure = std::get_if<Failure>(&key)) return std::move(*failure);
-  call.invoke_key = std::string(std::get<std::string_view>(key));
+  auto key = required_header(request.headers, names::kInvokeKeyHeader);
+  if (!key) return Failure{key.error()};
+  call.invoke_key = std::string(*key);
 
-  auto origin = skiff::find_header(request.headers, "Origin");
+  auto origin = find_header(request.headers, "Origin");
   if (!origin) return Failure{"missing Origin header"};
   if (!is_printable_ascii(*origin)) return Failure{"Origin header value must be a string"};
-  auto origin_url = skiff::Url::parse(*origin);
+  auto origin_url = Url::parse(*origin);
   if (!origin_url) return Failure{"Origin header is not a valid URL"};
   call.origin_url = std::move(*origin_url);
 
-  auto callback = id_header(request.headers, skiff::names::kCallbackHeader);
-  if (auto* failure = std::get_if<Failure>(&callback)) return std::move(*failure);
-  call.callback = std::get<std::uint32_t>(callback);
+  auto callback = id_header(request.headers, names::kCallbackHeader);
+  if (!callback) return Failure{callback.error()};
+  call.callback = *callback;
 
-  auto error = id_header(request.headers, skiff::names::kErrorHeader);
-  if (auto* failure = std::get_if<Failure>(&error)) return std::move(*failure);
-  call.error = std::get<std::uint32_t>(error);
+  auto error = id_header(request.headers, names::kErrorHeader);
+  if (!error) return Failure{error.error()};
+  call.error = *error;
 
   if (media_type == kOctetStream) {
     call.body = std::move(request.body);
@@ -110,28 +104,27 @@ std::variant<skiff::CallRequest, Failure> read_call(skiff::HttpRequest& request)
     } else {
       auto json = read_json(std::string_view(reinterpret_cast<const char*>(request.body.data()),
                                              request.body.size()));
-      if (auto* message = std::get_if<std::string>(&json)) return Failure{std::move(*message)};
-      call.body = std::move(std::get<nlohmann::json>(json));
+      if (!json) return Failure{std::move(json).error()};
+      call.body = std::move(*json);
     }
   } else {
     return Failure{"content type " + media_type + " is not implemented"};
   }
 
-  call.document =
-      std::string(skiff::find_header(request.headers, skiff::names::kDocumentHeader).value_or(""));
+  call.document = std::string(find_header(request.headers, names::kDocumentHeader).value_or(""));
   call.headers = std::move(request.headers);
   return call;
 }
 
 }  // namespace
 
-EndpointOutcome read_endpoint_request(skiff::HttpRequest request, bool webview_found) {
-  if (request.method == "OPTIONS") return preflight_response();
-  if (request.method != "POST") return method_not_allowed_response();
-  if (!webview_found) return request_failure_response(kNoWebviewText);
+Result<CallRequest, HttpResponse> read_endpoint_request(HttpRequest request, bool webview_found) {
+  if (request.method == "OPTIONS") return Failure{preflight_response()};
+  if (request.method != "POST") return Failure{method_not_allowed_response()};
+  if (!webview_found) return Failure{request_failure_response(kNoWebviewText)};
   auto call = read_call(request);
-  if (auto* failure = std::get_if<Failure>(&call)) return request_failure_response(failure->text);
-  return std::move(std::get<skiff::CallRequest>(call));
+  if (!call) return Failure{request_failure_response(call.error())};
+  return std::move(call).value();
 }
 
-}  // namespace corvanta::access
+}  // namespace skiff::bridge

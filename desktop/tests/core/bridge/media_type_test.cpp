@@ -1,8 +1,8 @@
-#include "access/media_type.hpp"
+#include "skiff/core/bridge/media_type.hpp"
 
 #include <gtest/gtest.h>
 
-namespace corvanta::access {
+namespace skiff::bridge {
 namespace {
 
 TEST(MediaType, ReadsTheEssenceOfValidMediaTypes) {
@@ -31,4 +31,4 @@ TEST(MediaType, ReadsTheEssenceOfValidMediaTypes) {
 }
 
 }  // namespace
-}  // namespace corvanta::access
+}  // namespace skiff::bridge

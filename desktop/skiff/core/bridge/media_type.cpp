@@ -1,6 +1,6 @@
-#include "access/media_type.hpp"
+#include "skiff/core/bridge/media_type.hpp"
 
-namespace corvanta::access {
+namespace skiff::bridge {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::optional<std::string> media_type_essence(std::string_view value) {
   return essence;
 }
 
-}  // namespace corvanta::access
+}  // namespace skiff::bridge

@@ -1,22 +1,18 @@
 // The page scripts' own logic, run in a fresh script context per case: the callback registry,
 // the queue that waits for the transport, the call endpoint's requests and replies, and the
 // switch to the message channel after the endpoint fails at the network level.
-// usage: node page_scripts_test.mjs <rendered scripts folder> <channel scripts folder>
+// usage: node page_scripts_test.mjs <rendered scripts folder>
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import vm from 'node:vm';
 
-const [renderedFolder, channelFolder] = process.argv.slice(2);
+const [renderedFolder] = process.argv.slice(2);
 const key = 'test-key-0123456789A';
 
 function script(os, name) {
   return readFileSync(join(renderedFolder, os, name), 'utf8');
-}
-
-function channelScript(os) {
-  return readFileSync(join(channelFolder, `channel_${os}.js`), 'utf8');
 }
 
 // A page with controllable timers, random numbers, fetch and message channel.
@@ -49,7 +45,7 @@ function makePage(os, { load = ['bridge', 'internals', 'channel'], fetch, random
   vm.createContext(context);
   page.context = context;
   page.run = (code) => vm.runInContext(code, context);
-  page.load = (name) => page.run(name === 'channel' ? channelScript(os) : script(os, `${name}.js`));
+  page.load = (name) => page.run(script(os, `${name}.js`));
   page.internals = () => context.__SKIFF_INTERNALS__;
   page.runTimers = () => {
     const due = page.timers.splice(0);

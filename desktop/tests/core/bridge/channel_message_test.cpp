@@ -1,10 +1,10 @@
-#include "access/channel_message.hpp"
+#include "skiff/core/bridge/channel_message.hpp"
 
 #include <gtest/gtest.h>
 
 #include "skiff/core/names.hpp"
 
-namespace corvanta::access {
+namespace skiff::bridge {
 namespace {
 
 using nlohmann::json;
@@ -31,9 +31,8 @@ json with(json message, const std::string& field, json value) {
 }
 
 TEST(ChannelMessage, DecodesACallWhoseOriginIsThePostingDocument) {
-  auto decoded = decode_channel_message(valid_message().dump(), kDocument);
-  auto* call = std::get_if<skiff::CallRequest>(&decoded);
-  ASSERT_TRUE(call);
+  auto call = decode_channel_message(valid_message().dump(), kDocument);
+  ASSERT_TRUE(call) << call.error();
   EXPECT_EQ(call->command, "plugin:app|name");
   EXPECT_EQ(call->callback, 11u);
   EXPECT_EQ(call->error, 12u);
@@ -64,9 +63,8 @@ TEST(ChannelMessage, ReadsOptionalPartsAndBytePayloads) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto decoded = decode_channel_message(c.message.dump(), kDocument);
-    auto* call = std::get_if<skiff::CallRequest>(&decoded);
-    ASSERT_TRUE(call) << std::get<std::string>(decoded);
+    auto call = decode_channel_message(c.message.dump(), kDocument);
+    ASSERT_TRUE(call) << call.error();
     EXPECT_EQ(call->body, c.body);
   }
 }
@@ -106,12 +104,11 @@ TEST(ChannelMessage, RefusesMessagesThatDoNotDecode) {
   for (const auto& [message, text] : cases) {
     SCOPED_TRACE(message);
     auto decoded = decode_channel_message(message, kDocument);
-    auto* error = std::get_if<std::string>(&decoded);
-    ASSERT_TRUE(error);
+    ASSERT_FALSE(decoded);
     if (text == "EOF while parsing") {
-      EXPECT_TRUE(error->ends_with(" at line 1 column 9")) << *error;
+      EXPECT_TRUE(decoded.error().ends_with(" at line 1 column 9")) << decoded.error();
     } else {
-      EXPECT_EQ(*error, text);
+      EXPECT_EQ(decoded.error(), text);
     }
   }
 }
@@ -134,4 +131,4 @@ TEST(ChannelMessage, AnswersInTheCallingDocumentThroughTheCallbackOrErrorId) {
 }
 
 }  // namespace
-}  // namespace corvanta::access
+}  // namespace skiff::bridge

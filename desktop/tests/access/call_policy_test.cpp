@@ -1,15 +1,16 @@
-#include "access/bridge.hpp"
+// The policy behind the shell's page bridge: calls that the shell's transports decode reach
+// the admission check, and their replies come back through the transport of the call.
+#include "access/call_policy.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "../core/plugins/runtime_fixture.hpp"
-#include "skiff/core/bridge_script.hpp"
+#include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/custom_scheme.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/core/plugins/builtin.hpp"
-#include "skiff/core/scripts/scripts.hpp"
 
 namespace corvanta::access {
 namespace {
@@ -27,19 +28,30 @@ const std::string kLocalOrigin = skiff::custom_scheme_origin(skiff::names::kAsse
 const nlohmann::json kFromD1 = {{"headers", {{std::string(skiff::names::kDocumentHeader), "d1"}}}};
 const std::string kInD1 = "window.__SKIFF_INTERNALS__.documentId === \"d1\" && ";
 
-// A page script that a plug-in brings.
-class ScriptedPlugin final : public skiff::Plugin {
+// The application's part of a call, as the program's application plays it.
+class PolicyApplication final : public StaticApplication {
  public:
-  std::string_view name() const override { return "scripted"; }
-  std::string_view page_script() const override { return "window.scripted = 1;"; }
-  bool handle(skiff::Invocation&) override { return false; }
+  PolicyApplication(const AccessTable& table, const AppSettings& settings)
+      : table_(table), settings_(settings) {}
+  void attach(skiff::Runtime& runtime) override {
+    policy_ = std::make_unique<CallPolicy>(table_, settings_, runtime);
+  }
+  void handle_call(skiff::CallRequest call, const skiff::WebviewLabel& caller,
+                   skiff::ReplySink reply) override {
+    policy_->handle_call(std::move(call), caller, std::move(reply));
+  }
+
+ private:
+  const AccessTable& table_;
+  const AppSettings& settings_;
+  std::unique_ptr<CallPolicy> policy_;
 };
 
-class BridgeTest : public ::testing::Test {
+class CallPolicyTest : public ::testing::Test {
  protected:
-  BridgeTest() {
+  CallPolicyTest() {
     for (auto& plugin : skiff::builtin_plugins()) plugins_.add(std::move(plugin));
-    plugins_.add(std::make_shared<ScriptedPlugin>());
+    application_.attach(runtime_);
     for (const auto& plugin : plugins_.all()) plugin->setup(runtime_);
     runtime_.add_window(&window_);
     runtime_.set_loop(&loop_);
@@ -61,9 +73,9 @@ class BridgeTest : public ::testing::Test {
   std::vector<skiff::HttpResponse> send(skiff::HttpRequest r,
                                         const skiff::WebviewLabel& label = kMain) {
     std::vector<skiff::HttpResponse> responses;
-    bridge_.handle_endpoint_request(std::move(r), label, [&](skiff::HttpResponse response) {
-      responses.push_back(std::move(response));
-    });
+    skiff::bridge::handle_endpoint_request(
+        runtime_, std::move(r), label,
+        [&](skiff::HttpResponse response) { responses.push_back(std::move(response)); });
     return responses;
   }
 
@@ -72,22 +84,21 @@ class BridgeTest : public ::testing::Test {
   AppSettings settings_ = build_settings("https://erp.corvanta.com/", "1.0.0", nullptr)->settings;
   AccessTable table_ = build_access_table();
   skiff::PluginRegistry plugins_;
-  StaticApplication application_;
-  skiff::Runtime runtime_{std::string(kKey), skiff::render_bridge_script(kKey), plugins_,
-                          application_};
+  PolicyApplication application_{table_, settings_};
+  skiff::Runtime runtime_{std::string(kKey), plugins_, application_};
   RecordingWindow window_{"main"};
   QueuedLoop loop_;
-  Bridge bridge_{table_, settings_, runtime_};
 };
 
-TEST_F(BridgeTest, CallRepliesReachThePageThroughTheLoop) {
+TEST_F(CallPolicyTest, CallRepliesReachThePageThroughTheLoop) {
   auto immediate = send(request("plugin%3Aapp%7Cname", kLocalOrigin));
   EXPECT_TRUE(immediate.empty());  // not before the window thread's loop runs the reply
   ASSERT_EQ(loop_.tasks.size(), 1u);
 
   std::vector<skiff::HttpResponse> later;
-  bridge_.handle_endpoint_request(request("plugin%3Aapp%7Cname", kLocalOrigin), kMain,
-                                  [&](skiff::HttpResponse r) { later.push_back(std::move(r)); });
+  skiff::bridge::handle_endpoint_request(
+      runtime_, request("plugin%3Aapp%7Cname", kLocalOrigin), kMain,
+      [&](skiff::HttpResponse r) { later.push_back(std::move(r)); });
   loop_.run_all();
   ASSERT_EQ(later.size(), 1u);
   EXPECT_EQ(later[0].status, 200);
@@ -95,10 +106,11 @@ TEST_F(BridgeTest, CallRepliesReachThePageThroughTheLoop) {
   EXPECT_EQ(body(later[0]), "\"Corvanta ERP\"");
 }
 
-TEST_F(BridgeTest, RemotePagesAreRefusedAndRequestFailuresAnswerAtOnce) {
+TEST_F(CallPolicyTest, RemotePagesAreRefusedAndRequestFailuresAnswerAtOnce) {
   std::vector<skiff::HttpResponse> replies;
-  bridge_.handle_endpoint_request(request("plugin%3Aapp%7Cname", "https://erp.corvanta.com"), kMain,
-                                  [&](skiff::HttpResponse r) { replies.push_back(r); });
+  skiff::bridge::handle_endpoint_request(
+      runtime_, request("plugin%3Aapp%7Cname", "https://erp.corvanta.com"), kMain,
+      [&](skiff::HttpResponse r) { replies.push_back(r); });
   loop_.run_all();
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(skiff::find_header(replies[0].headers, skiff::names::kReplyStatusHeader), "error");
@@ -110,15 +122,16 @@ TEST_F(BridgeTest, RemotePagesAreRefusedAndRequestFailuresAnswerAtOnce) {
   EXPECT_EQ(body(unknown_webview[0]), "failed to acquire webview reference");
 }
 
-TEST_F(BridgeTest, AWrongKeyGetsNoAnswerAtAll) {
+TEST_F(CallPolicyTest, AWrongKeyGetsNoAnswerAtAll) {
   std::vector<skiff::HttpResponse> replies;
-  bridge_.handle_endpoint_request(request("plugin%3Aapp%7Cname", kLocalOrigin, "nope"), kMain,
-                                  [&](skiff::HttpResponse r) { replies.push_back(r); });
+  skiff::bridge::handle_endpoint_request(
+      runtime_, request("plugin%3Aapp%7Cname", kLocalOrigin, "nope"), kMain,
+      [&](skiff::HttpResponse r) { replies.push_back(r); });
   loop_.run_all();
   EXPECT_TRUE(replies.empty());
 }
 
-TEST_F(BridgeTest, ChannelMessagesAreAnsweredByScriptsInThePage) {
+TEST_F(CallPolicyTest, ChannelMessagesAreAnsweredByScriptsInThePage) {
   const skiff::Url local = *skiff::Url::parse(kLocalOrigin + "/index.html");
   const skiff::Url erp = *skiff::Url::parse("https://erp.corvanta.com/");
   std::vector<std::string> scripts;
@@ -128,13 +141,13 @@ TEST_F(BridgeTest, ChannelMessagesAreAnsweredByScriptsInThePage) {
       {"cmd", "plugin:app|version"},         {"callback", 5},      {"error", 6},
       {"payload", nlohmann::json::object()}, {"options", kFromD1}, {key, kKey}};
 
-  bridge_.handle_channel_message(message.dump(), local, kMain, evaluate);
-  bridge_.handle_channel_message(message.dump(), erp, kMain, evaluate);
+  skiff::bridge::handle_channel_message(runtime_, message.dump(), local, kMain, evaluate);
+  skiff::bridge::handle_channel_message(runtime_, message.dump(), erp, kMain, evaluate);
   EXPECT_TRUE(scripts.empty());
   loop_.run_all();
-  bridge_.handle_channel_message("{not json", local, kMain, evaluate);
+  skiff::bridge::handle_channel_message(runtime_, "{not json", local, kMain, evaluate);
   message[key] = "wrong";
-  bridge_.handle_channel_message(message.dump(), local, kMain, evaluate);
+  skiff::bridge::handle_channel_message(runtime_, message.dump(), local, kMain, evaluate);
   loop_.run_all();
 
   ASSERT_EQ(scripts.size(), 3u);
@@ -146,19 +159,7 @@ TEST_F(BridgeTest, ChannelMessagesAreAnsweredByScriptsInThePage) {
   EXPECT_TRUE(scripts[2].starts_with("console.error(\"")) << scripts[2];
 }
 
-TEST_F(BridgeTest, DocumentStartScriptsComeInTheirOrder) {
-  auto scripts = bridge_.document_start_scripts(kMain);
-  ASSERT_EQ(scripts.size(), 4u);
-  EXPECT_EQ(scripts[0], runtime_.bridge_script());
-  EXPECT_NE(scripts[1].find("__SKIFF_INTERNALS__"), std::string::npos);
-  EXPECT_EQ(scripts[2], "(function () { window.scripted = 1; })();");
-  EXPECT_EQ(scripts[3], skiff::platform_pages().channel_script);
-  for (const auto& script : scripts) {
-    EXPECT_EQ(script.find("Object.freeze(Object.prototype)"), std::string::npos);
-  }
-}
-
-TEST_F(BridgeTest, EventListenersKeepTheWindowOpenUntilTheyAreRemoved) {
+TEST_F(CallPolicyTest, EventListenersKeepTheWindowOpenUntilTheyAreRemoved) {
   const skiff::Url local = *skiff::Url::parse(kLocalOrigin);
   std::vector<std::string> scripts;
   auto evaluate = [&](std::string script) { scripts.push_back(std::move(script)); };
@@ -169,7 +170,7 @@ TEST_F(BridgeTest, EventListenersKeepTheWindowOpenUntilTheyAreRemoved) {
                            {"payload", {{"event", "skiff://close-requested"}, {"handler", 99}}},
                            {"options", kFromD1},
                            {key, kKey}};
-  bridge_.handle_channel_message(listen.dump(), local, kMain, evaluate);
+  skiff::bridge::handle_channel_message(runtime_, listen.dump(), local, kMain, evaluate);
   loop_.run_all();
   ASSERT_EQ(scripts.size(), 1u);
   const std::string prefix = kInD1 + "window.__SKIFF_INTERNALS__.runCallback(1, ";
@@ -187,14 +188,14 @@ TEST_F(BridgeTest, EventListenersKeepTheWindowOpenUntilTheyAreRemoved) {
       {"error", 4},
       {"payload", {{"event", "skiff://close-requested"}, {"eventId", std::stoul(id)}}},
       {key, kKey}};
-  bridge_.handle_channel_message(unlisten.dump(), local, kMain, evaluate);
+  skiff::bridge::handle_channel_message(runtime_, unlisten.dump(), local, kMain, evaluate);
   loop_.run_all();
   EXPECT_TRUE(runtime_.close_requested("main"));
 }
 
 // A page that navigated away, reloaded or closed its web view gets nothing more: replies that
 // come later are dropped, and its listeners no longer keep the window open.
-TEST_F(BridgeTest, ADocumentsRepliesAndListenersEndWithIt) {
+TEST_F(CallPolicyTest, ADocumentsRepliesAndListenersEndWithIt) {
   const skiff::Url local = *skiff::Url::parse(kLocalOrigin);
   const std::string key(skiff::names::kChannelInvokeKey);
   std::vector<std::string> scripts;
@@ -204,7 +205,8 @@ TEST_F(BridgeTest, ADocumentsRepliesAndListenersEndWithIt) {
                           {"payload", std::move(payload)}, {"options", kFromD1}, {key, kKey}}
         .dump();
   };
-  bridge_.handle_channel_message(
+  skiff::bridge::handle_channel_message(
+      runtime_,
       message("plugin:event|listen", {{"event", "skiff://close-requested"}, {"handler", 9}}), local,
       kMain, evaluate);
   loop_.run_all();
@@ -213,11 +215,12 @@ TEST_F(BridgeTest, ADocumentsRepliesAndListenersEndWithIt) {
   window_.scripts.clear();
 
   // Replies on their way while the next document commits.
-  bridge_.handle_channel_message(message("plugin:app|version", nlohmann::json::object()), local,
-                                 kMain, evaluate);
+  skiff::bridge::handle_channel_message(
+      runtime_, message("plugin:app|version", nlohmann::json::object()), local, kMain, evaluate);
   std::vector<skiff::HttpResponse> responses;
-  bridge_.handle_endpoint_request(request("plugin%3Aapp%7Cversion", kLocalOrigin), kMain,
-                                  [&](skiff::HttpResponse r) { responses.push_back(r); });
+  skiff::bridge::handle_endpoint_request(runtime_, request("plugin%3Aapp%7Cversion", kLocalOrigin),
+                                         kMain,
+                                         [&](skiff::HttpResponse r) { responses.push_back(r); });
   runtime_.document_ended("main");
   loop_.run_all();
   EXPECT_EQ(scripts.size(), 1u);
@@ -226,15 +229,15 @@ TEST_F(BridgeTest, ADocumentsRepliesAndListenersEndWithIt) {
   EXPECT_TRUE(window_.scripts.empty());
 
   // The next document's calls are answered as usual.
-  bridge_.handle_channel_message(message("plugin:app|version", nlohmann::json::object()), local,
-                                 kMain, evaluate);
+  skiff::bridge::handle_channel_message(
+      runtime_, message("plugin:app|version", nlohmann::json::object()), local, kMain, evaluate);
   loop_.run_all();
   EXPECT_EQ(scripts.size(), 2u);
 }
 
 // The table and the built-in plug-ins agree: every admitted shell command reaches a plug-in
 // that knows it, so no page ever meets a "not found" text for an admitted command.
-TEST_F(BridgeTest, EveryAdmittedShellCommandIsKnownToItsPlugin) {
+TEST_F(CallPolicyTest, EveryAdmittedShellCommandIsKnownToItsPlugin) {
   std::ostringstream diagnostics;
   OriginRules rules = origin_rules(settings_);
   AdmissionCheck check(table_, plugins_, std::string(kKey), rules, {}, diagnostics);

@@ -1,0 +1,76 @@
+#include "skiff/core/bridge/page_bridge.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "skiff/core/bridge/channel_message.hpp"
+#include "skiff/core/bridge/endpoint_reply.hpp"
+#include "skiff/core/bridge/endpoint_request.hpp"
+#include "skiff/core/bridge/page_scripts.hpp"
+
+namespace skiff::bridge {
+
+namespace {
+
+bool uses_https_scheme(Runtime& runtime, const std::string& window) {
+  const auto& windows = runtime.application().windows();
+  auto it = std::find_if(windows.begin(), windows.end(),
+                         [&](const WindowSpec& spec) { return spec.label == window; });
+  return it != windows.end() && it->use_https_scheme;
+}
+
+}  // namespace
+
+std::vector<std::string> document_start_scripts(Runtime& runtime, const WebviewLabel& webview,
+                                                std::string_view channel_script) {
+  const PagePlatform& pages = runtime.pages();
+  const bool use_https = uses_https_scheme(runtime, webview.window);
+  return document_start_scripts(
+      render_bridge_script(runtime.invoke_key(), endpoint_address(pages.convention, use_https)),
+      shell_scripts(webview, {pages.os_name, use_https, runtime.application().freeze_prototype()}),
+      runtime.plugins().all(), channel_script);
+}
+
+void handle_endpoint_request(Runtime& runtime, HttpRequest request, const WebviewLabel& webview,
+                             std::function<void(HttpResponse)> respond) {
+  const bool found = runtime.window(webview.window) != nullptr;
+  auto call = read_endpoint_request(std::move(request), found);
+  if (!call) {
+    respond(std::move(call).error());
+    return;
+  }
+  runtime.application().handle_call(
+      std::move(call).value(), webview,
+      [&runtime, document = runtime.current_document(webview.webview),
+       respond = std::move(respond)](Reply reply) {
+        auto response = std::make_shared<HttpResponse>(call_response(std::move(reply)));
+        runtime.post_to_document(document, [respond, response] { respond(std::move(*response)); });
+      });
+}
+
+void handle_channel_message(Runtime& runtime, std::string_view message, const Url& document_url,
+                            const WebviewLabel& webview,
+                            std::function<void(std::string script)> evaluate) {
+  auto call = decode_channel_message(message, document_url);
+  if (!call) {
+    evaluate(console_error_script(call.error()));
+    return;
+  }
+  // The script runs only in the calling document, should the web view have moved on before the
+  // backend reported it.
+  ReplySink reply = [&runtime, evaluate = std::move(evaluate),
+                     document = runtime.current_document(webview.webview),
+                     page_document = call->document, callback = call->callback,
+                     error = call->error](Reply value) {
+    auto script =
+        std::make_shared<std::string>(channel_reply_script(value, page_document, callback, error));
+    runtime.post_to_document(document, [evaluate, script] { evaluate(std::move(*script)); });
+  };
+  if (!runtime.window(webview.window)) {
+    reply(Reply::failure(std::string(kNoWebviewText)));
+    return;
+  }
+  runtime.application().handle_call(std::move(call).value(), webview, std::move(reply));
+}
+
+}  // namespace skiff::bridge

@@ -1,0 +1,42 @@
+#include "access/call_policy.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+#include "skiff/core/fatal.hpp"
+#include "skiff/core/names.hpp"
+
+namespace corvanta::access {
+
+OriginRules origin_rules(const AppSettings& settings, skiff::SchemeConvention convention) {
+  OriginRules rules;
+  rules.convention = convention;
+  rules.asset_scheme = std::string(skiff::names::kAssetScheme);
+  rules.custom_schemes = {std::string(skiff::names::kAssetScheme),
+                          std::string(skiff::names::kIpcScheme)};
+  if (const auto* url = std::get_if<skiff::Url>(&settings.build.frontend_dist))
+    rules.frontend_url = *url;
+  // Windows that disagree get http: the pages of the https ones are then refused, never admitted
+  // from an address their web view does not serve.
+  rules.use_https_scheme = !settings.windows.empty() &&
+                           std::all_of(settings.windows.begin(), settings.windows.end(),
+                                       [](const auto& window) { return window.use_https_scheme; });
+  return rules;
+}
+
+CallPolicy::CallPolicy(const AccessTable& table, const AppSettings& settings,
+                       skiff::Runtime& runtime, skiff::SchemeConvention convention)
+    : admission_(table, runtime.plugins(), runtime.invoke_key(), origin_rules(settings, convention),
+                 {}, std::cerr) {
+  // Calls go straight to the admission check; the shell has no sandboxed isolation frame to
+  // route them through, so it refuses to start with settings that ask for one.
+  if (std::holds_alternative<IsolationPattern>(settings.security.pattern))
+    skiff::fatal_stop("the isolation pattern is not supported by Skiff");
+}
+
+void CallPolicy::handle_call(skiff::CallRequest call, const skiff::WebviewLabel& caller,
+                             skiff::ReplySink reply) const {
+  admission_.admit(std::move(call), caller, std::move(reply));
+}
+
+}  // namespace corvanta::access
