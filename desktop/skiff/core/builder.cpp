@@ -10,9 +10,9 @@
 
 namespace skiff {
 
-Builder::Builder()
+Builder::Builder(const CommandNamesOf& listed_commands)
     : invoke_key_(make_invoke_key()), bridge_script_(render_bridge_script(invoke_key_)) {
-  for (auto& plugin : builtin_plugins()) plugins_.add(std::move(plugin));
+  for (auto& plugin : builtin_plugins(listed_commands)) plugins_.add(std::move(plugin));
 }
 
 Builder& Builder::plugin(std::shared_ptr<Plugin> plugin) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "../core/plugins/runtime_fixture.hpp"
+#include "access/allowed_commands.hpp"
 #include "skiff/core/bridge_script.hpp"
 #include "skiff/core/custom_scheme.hpp"
 #include "skiff/core/names.hpp"
@@ -38,7 +39,8 @@ class ScriptedPlugin final : public skiff::Plugin {
 class BridgeTest : public ::testing::Test {
  protected:
   BridgeTest() {
-    for (auto& plugin : skiff::builtin_plugins()) plugins_.add(std::move(plugin));
+    for (auto& plugin : skiff::builtin_plugins(access::allowed_commands_of))
+      plugins_.add(std::move(plugin));
     plugins_.add(std::make_shared<ScriptedPlugin>());
     for (const auto& plugin : plugins_.all()) plugin->setup(runtime_);
     runtime_.add_window(&window_);
@@ -69,7 +71,7 @@ class BridgeTest : public ::testing::Test {
 
   static std::string body(const skiff::HttpResponse& r) { return {r.body.begin(), r.body.end()}; }
 
-  AppSettings settings_ = build_settings("https://erp.corvanta.com/", "1.0.0", nullptr)->settings;
+  AppSettings settings_ = build_settings("https://erp.corvanta.com/", "1.0.0")->settings;
   AccessTable table_ = build_access_table();
   skiff::PluginRegistry plugins_;
   StaticApplication application_;
