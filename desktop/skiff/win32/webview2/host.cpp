@@ -335,10 +335,10 @@ class Host final : public std::enable_shared_from_this<Host> {
     if (HRESULT result = log_page_events(webview_.get()); FAILED(result)) {
       return failed("event subscription", result);
     }
-    if (HRESULT result = recover_connection(webview_.get(), runtime_, label_.window, address,
-                                            recovery_actions());
-        FAILED(result)) {
-      return failed("event subscription", result);
+    if (auto subscribed = recover_connection(webview_.get(), runtime_, label_.window, address,
+                                             recovery_actions());
+        !subscribed) {
+      return failed("event subscription", subscribed.error());
     }
     return std::nullopt;
   }

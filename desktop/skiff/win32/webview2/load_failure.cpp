@@ -98,9 +98,10 @@ void on_process_failed(Watch& watch, ICoreWebView2* sender,
 
 }  // namespace
 
-HRESULT recover_connection(ICoreWebView2* webview, Runtime& runtime, const std::string& window,
-                           const Url& opened_at, RecoveryActions actions) {
-  if (!runtime.connection_recovery(window)) return S_OK;
+Result<void, HRESULT> recover_connection(ICoreWebView2* webview, Runtime& runtime,
+                                         const std::string& window, const Url& opened_at,
+                                         RecoveryActions actions) {
+  if (!runtime.connection_recovery(window)) return {};
   auto watch =
       std::make_shared<Watch>(Watch{runtime, window, std::move(actions), opened_at, std::nullopt});
   EventRegistrationToken token{};
@@ -130,9 +131,9 @@ HRESULT recover_connection(ICoreWebView2* webview, Runtime& runtime, const std::
           &token),
   };
   for (HRESULT result : results) {
-    if (FAILED(result)) return result;
+    if (FAILED(result)) return Failure{result};
   }
-  return S_OK;
+  return {};
 }
 
 }  // namespace skiff::win32::webview2

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "skiff/core/result.hpp"
 #include "skiff/core/runtime.hpp"
 #include "skiff/core/url.hpp"
 #include "skiff/win32/webview2/interfaces.hpp"
@@ -24,9 +25,10 @@ struct RecoveryActions {
 
 // Reports the web view's ContentLoading, NavigationCompleted and ProcessFailed to the window's
 // connection recovery; `opened_at` is the address the web view is navigated to first. Does
-// nothing for a window without a connection page. The first failed subscription's result, else
-// S_OK.
-HRESULT recover_connection(ICoreWebView2* webview, Runtime& runtime, const std::string& window,
-                           const Url& opened_at, RecoveryActions actions);
+// nothing for a window without a connection page. Fails with the first failed subscription's
+// result.
+Result<void, HRESULT> recover_connection(ICoreWebView2* webview, Runtime& runtime,
+                                         const std::string& window, const Url& opened_at,
+                                         RecoveryActions actions);
 
 }  // namespace skiff::win32::webview2
