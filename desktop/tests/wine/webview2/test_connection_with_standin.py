@@ -25,7 +25,7 @@ STATE_REQUEST = {"name": "connection state", "kind": "resource", "method": "GET"
                  "uri": "http://skiff.localhost/connection-state"}
 
 
-def run_program(test_class, script, until):
+def run_program(test_class, script, until, **more_env):
     """Runs the program with `script` until the record has an entry with the fields `until`,
     then closes its window; keeps the record, the exit status and this run's log text."""
     work = tempfile.TemporaryDirectory()
@@ -36,8 +36,9 @@ def run_program(test_class, script, until):
     env, display = start_display(work.name)
     log_start = log_size()
     program = subprocess.Popen(
-        [WINE_RUN, PROGRAM], env=program_environment(env, record_path,
-                                                     SKIFF_STANDIN_SCRIPT=windows_path(script_path)),
+        [WINE_RUN, PROGRAM],
+        env=program_environment(env, record_path, SKIFF_STANDIN_SCRIPT=windows_path(script_path),
+                                **more_env),
         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         wait_until(lambda: find_entry(record_path, **until), "the record entry %r" % until)
@@ -204,6 +205,30 @@ class ABrowserProcessThatExits(Recovery, unittest.TestCase):
 
     def test_the_gone_web_view_is_asked_nothing(self):
         self.assertEqual([e for e in self.record if e.get("webview_gone")], [])
+
+
+class ClosedWhileTheWebViewIsCreatedAgain(unittest.TestCase):
+    """The browser process exits, and the runtime takes far longer than the test to create the
+    new environment (the stand-in delays the second creation); the user closes the window during
+    that wait."""
+
+    @classmethod
+    def setUpClass(cls):
+        run_program(cls, {ERP + "/": [{"name": "browser process exited", "kind": "process_failed",
+                                       "process_failed_kind": 0}]},
+                    {"event": "environment_delayed"},
+                    SKIFF_STANDIN_ENVIRONMENT_DELAY_MS="0,3600000")
+
+    def test_the_program_ends_with_status_0(self):
+        self.assertEqual(self.exit_status, 0, self.stderr)
+        self.assertNotIn("stopped at", self.stderr)
+
+    def test_nothing_is_asked_of_a_web_view_that_does_not_exist(self):
+        creations = [i for i, e in enumerate(self.record)
+                     if e.get("call") == "CreateWebViewEnvironmentWithOptionsInternal"]
+        self.assertEqual(len(creations), 2)
+        self.assertEqual([e for e in self.record[creations[1] + 1:] if "call" in e], [])
+        self.assertEqual([e for e in self.record if "unexpected" in e], [])
 
 
 if __name__ == "__main__":
