@@ -354,19 +354,26 @@ class Host final : public std::enable_shared_from_this<Host> {
   }
 
   // The browser process exited and took the web view with it: a new environment and web view in
-  // the same host area, at the address the recovery gave.
+  // the same host area, at the address the recovery gave. A new web view whose browser process
+  // exits while it is being set up asks again; that turn comes once this one has ended.
   void recreate_webview() {
-    if (!reopen_at_) return;
-    const Url address = *std::exchange(reopen_at_, std::nullopt);
+    if (recreating_) return;
     // The window may let go of its handle while the runtime is awaited.
     auto keep = shared_from_this();
-    close_controller();
-    environment_.reset();
-    runtime_.document_ended(label_.webview);
-    auto stop = open_webview(address);
-    if (auto* failure = stop ? std::get_if<Failure>(&*stop) : nullptr) {
-      log::error("page-process", "the web view could not be created again: " + failure->what);
+    recreating_ = true;
+    while (reopen_at_) {
+      const Url address = *std::exchange(reopen_at_, std::nullopt);
+      close_controller();
+      environment_.reset();
+      runtime_.document_ended(label_.webview);
+      auto stop = open_webview(address);
+      if (stop && std::holds_alternative<WindowClosed>(*stop)) break;
+      if (stop && !reopen_at_) {
+        log::error("connection",
+                   "the web view could not be created again: " + std::get<Failure>(*stop).what);
+      }
     }
+    recreating_ = false;
   }
 
   std::optional<Stop> add_document_start_scripts() {
@@ -459,6 +466,7 @@ class Host final : public std::enable_shared_from_this<Host> {
   HWND window_ = nullptr;
   std::wstring profile_folder_;
   std::optional<Url> reopen_at_;
+  bool recreating_ = false;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
