@@ -314,12 +314,12 @@ const StandIn& standin() {
 }
 
 WindowSpec main_window_spec() {
-  WindowSpec spec;
-  spec.label = "main";
-  spec.url = *Url::parse("https://erp.corvanta.com/");
-  spec.zoom_hotkeys_enabled = false;
-  spec.drag_drop_enabled = true;
-  return spec;
+  WindowSpec window;
+  window.label = "main";
+  window.url = *Url::parse("https://erp.corvanta.com/");
+  window.zoom_hotkeys_enabled = false;
+  window.drag_drop_enabled = true;
+  return window;
 }
 
 class WebviewHostTest : public testing::Test {
@@ -670,13 +670,13 @@ class WebviewHostRecreationTest : public testing::Test {
       {"name": "browser process exited", "kind": "process_failed", "process_failed_kind": 0}]})");
     first_entry_ = standin().record().size();
 
-    WindowSpec spec = main_window_spec();
-    spec.connection_page = Url::parse("http://skiff.localhost/connection.html");
-    application_ = new EchoApplication({spec});
+    WindowSpec window_spec = main_window_spec();
+    window_spec.connection_page = *Url::parse("http://skiff.localhost/connection.html");
+    application_ = new EchoApplication({window_spec});
     runtime_ = new Runtime(kInvokeKey, "", plugins_, *application_);
     application_->attach(*runtime_);
     parent_ = make_parent(640, 480);
-    auto created = create_webview_host(parent_, spec, *runtime_);
+    auto created = create_webview_host(parent_, window_spec, *runtime_);
     if (auto* error = std::get_if<HostError>(&created)) FAIL() << error->text;
     host_ = std::get<std::unique_ptr<WebviewHost>>(std::move(created)).release();
 
