@@ -55,9 +55,8 @@ void check_required(const skiff::Invocation& invocation, const std::string& name
     const json* source = body_value(invocation, name);
     require(source != nullptr, "a value comes from the body", name);
     require(json(*decoded) == *source, "a decoded value is the body's value", source->dump());
-    require(decoded.error.empty(), "a decoded value carries no refusal", decoded.error);
   } else {
-    check_refusal(invocation, name, decoded.error, false);
+    check_refusal(invocation, name, decoded.error(), false);
   }
 }
 
@@ -73,7 +72,7 @@ void check_optional(const skiff::Invocation& invocation, const std::string& name
               name);
     }
   } else {
-    check_refusal(invocation, name, decoded.error, true);
+    check_refusal(invocation, name, decoded.error(), true);
   }
 }
 

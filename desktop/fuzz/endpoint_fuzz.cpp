@@ -97,8 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   const skiff::CallRequest& call = *outcome;
   require(method == "POST" && webview_found, "only a POST from a live web view becomes a call");
   auto origin = skiff::find_header(headers, "Origin");
-  require(origin && skiff::Url::parse(*origin) == call.origin_url,
-          "the call's origin is the Origin header", call.origin_url.serialize());
+  const auto origin_url = origin ? skiff::Url::parse(*origin) : skiff::Failure{"no Origin"};
+  require(origin_url && *origin_url == call.origin_url, "the call's origin is the Origin header",
+          call.origin_url.serialize());
   require(skiff::find_header(headers, names::kInvokeKeyHeader) == call.invoke_key,
           "the call carries the presented key");
 

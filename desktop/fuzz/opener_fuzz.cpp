@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   }
   if (invocation.command == "reveal_item_in_dir") {
     auto paths = skiff::decode_arg<std::vector<std::string>>(invocation, "paths");
-    require(paths || !paths.error.empty(), "a refused path list has a reason");
+    require(paths || !paths.error().empty(), "a refused path list has a reason");
     return 0;
   }
   check_open(invocation, scope, invocation.command == "open_url");

@@ -8,10 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   using namespace corvanta::fuzz;
   const std::string_view text = as_text(data, size);
-  std::string error;
-  auto version = corvanta::parse_semver(text, &error);
+  auto version = corvanta::parse_semver(text);
   if (!version) {
-    require(!error.empty(), "a refused version has a reason", text);
+    require(!version.error().empty(), "a refused version has a reason", text);
     return 0;
   }
   const std::string printed = version->to_string();

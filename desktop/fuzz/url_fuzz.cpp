@@ -19,10 +19,9 @@ bool has_upper_ascii(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   using namespace corvanta::fuzz;
   const std::string_view text = as_text(data, size);
-  std::string error;
-  auto url = skiff::Url::parse(text, &error);
+  auto url = skiff::Url::parse(text);
   if (!url) {
-    require(!error.empty(), "a refused URL has a reason", text);
+    require(!url.error().empty(), "a refused URL has a reason", text);
     return 0;
   }
   require(!url->scheme().empty() && !has_upper_ascii(url->scheme()), "the scheme is lower case",

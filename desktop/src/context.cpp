@@ -7,9 +7,8 @@
 namespace corvanta {
 
 std::unique_ptr<AppContext> build_context() {
-  std::string error;
-  auto settings = build_settings(CORVANTA_ERP_URL, CORVANTA_VERSION_TEXT, &error);
-  if (!settings) skiff::fatal_stop(error);
+  auto settings = build_settings(CORVANTA_ERP_URL, CORVANTA_VERSION_TEXT);
+  if (!settings) skiff::fatal_stop(settings.error());
   return std::make_unique<AppContext>(AppContext{
       std::move(settings->settings),
       std::move(settings->package),

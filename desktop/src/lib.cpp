@@ -1,5 +1,6 @@
 #include "lib.hpp"
 
+#include "access/allowed_commands.hpp"
 #include "context.hpp"
 #include "opener/plugin.hpp"
 #include "shell_application.hpp"
@@ -16,7 +17,7 @@ constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 void run() {
   skiff::prepare_main_thread();
 
-  skiff::Builder builder;
+  skiff::Builder builder(access::allowed_commands_of);
   builder.plugin(opener::make_plugin());
 
   // The context is large: it is built on a thread with an 8 MiB stack, never on the main

@@ -10,23 +10,23 @@ std::string invalid_args_text(std::string_view argument, std::string_view comman
 
 namespace detail {
 
-std::variant<const nlohmann::json*, std::string> find_argument(const Invocation& invocation,
-                                                               std::string_view name,
-                                                               bool optional) {
+Result<const nlohmann::json*> find_argument(const Invocation& invocation, std::string_view name,
+                                            bool optional) {
   const std::string& command = invocation.command;
   const auto* body = std::get_if<nlohmann::json>(&invocation.request.body);
   if (!body) {
-    return invalid_args_text(name, command,
-                             "command " + command + " expected a value for key " +
-                                 std::string(name) + " but the IPC call used a bytes payload");
+    return Failure{invalid_args_text(name, command,
+                                     "command " + command + " expected a value for key " +
+                                         std::string(name) +
+                                         " but the IPC call used a bytes payload")};
   }
   if (body->is_object()) {
     auto it = body->find(name);
     if (it != body->end()) return &*it;
   }
   if (optional) return static_cast<const nlohmann::json*>(nullptr);
-  return invalid_args_text(name, command,
-                           "command " + command + " missing required key " + std::string(name));
+  return Failure{invalid_args_text(
+      name, command, "command " + command + " missing required key " + std::string(name))};
 }
 
 std::string type_error_text(const nlohmann::json::exception& error) {

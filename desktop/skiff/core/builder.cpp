@@ -9,8 +9,8 @@
 
 namespace skiff {
 
-Builder::Builder() : invoke_key_(make_invoke_key()) {
-  for (auto& plugin : builtin_plugins()) plugins_.add(std::move(plugin));
+Builder::Builder(const CommandNamesOf& listed_commands) : invoke_key_(make_invoke_key()) {
+  for (auto& plugin : builtin_plugins(listed_commands)) plugins_.add(std::move(plugin));
 }
 
 Builder& Builder::plugin(std::shared_ptr<Plugin> plugin) {

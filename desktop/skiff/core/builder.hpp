@@ -7,13 +7,15 @@
 #include "skiff/core/application.hpp"
 #include "skiff/core/backend.hpp"
 #include "skiff/core/plugin.hpp"
+#include "skiff/core/plugins/builtin.hpp"
 
 namespace skiff {
 
 class Builder {
  public:
-  // Makes the invoke key.
-  Builder();
+  // Makes the invoke key and adds the built-in plug-ins; `listed_commands` gives the commands
+  // of those that refuse every call.
+  explicit Builder(const CommandNamesOf& listed_commands);
 
   // Removes a plug-in of the same name, then appends this one.
   Builder& plugin(std::shared_ptr<Plugin> plugin);

@@ -31,11 +31,6 @@ bool is_forbidden_host_char(char c) {
          std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos;
 }
 
-bool fail(std::string* error, std::string_view reason) {
-  if (error) *error = std::string(reason);
-  return false;
-}
-
 void append_port(std::string& text, std::optional<std::uint16_t> port) {
   if (!port) return;
   text.push_back(':');
@@ -60,7 +55,7 @@ std::optional<std::uint16_t> Url::port_or_default() const {
   return port_ ? port_ : default_port(scheme_);
 }
 
-std::optional<Url> Url::parse(std::string_view text, std::string* error) {
+Result<Url> Url::parse(std::string_view text) {
   // Leading and trailing C0 controls and spaces are ignored, as browsers do.
   while (!text.empty() && is_control_or_space(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_control_or_space(text.back())) text.remove_suffix(1);
@@ -68,21 +63,18 @@ std::optional<Url> Url::parse(std::string_view text, std::string* error) {
   Url url;
   std::size_t colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0 || !is_alpha(text[0])) {
-    fail(error, "relative URL without a base");
-    return std::nullopt;
+    return Failure{"relative URL without a base"};
   }
   for (char c : text.substr(0, colon)) {
     if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') {
-      fail(error, "relative URL without a base");
-      return std::nullopt;
+      return Failure{"relative URL without a base"};
     }
     url.scheme_.push_back(to_lower(c));
   }
   std::string_view rest = text.substr(colon + 1);
   for (char c : rest) {
     if (c == '\t' || c == '\n' || c == '\r' || c == ' ' || static_cast<unsigned char>(c) < 0x20) {
-      fail(error, "invalid character in URL");
-      return std::nullopt;
+      return Failure{"invalid character in URL"};
     }
   }
 
@@ -120,20 +112,17 @@ std::optional<Url> Url::parse(std::string_view text, std::string* error) {
     if (!host.empty() && host.front() == '[') {
       auto close = host.find(']');
       if (close == std::string_view::npos) {
-        fail(error, "invalid IPv6 address");
-        return std::nullopt;
+        return Failure{"invalid IPv6 address"};
       }
       port = host.substr(close + 1);
       host = host.substr(0, close + 1);
       if (!port.empty() && port.front() != ':') {
-        fail(error, "invalid port number");
-        return std::nullopt;
+        return Failure{"invalid port number"};
       }
       if (!port.empty()) port.remove_prefix(1);
       for (char c : host.substr(1, host.size() - 2)) {
         if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') {
-          fail(error, "invalid IPv6 address");
-          return std::nullopt;
+          return Failure{"invalid IPv6 address"};
         }
       }
     } else if (auto p = host.rfind(':'); p != std::string_view::npos) {
@@ -144,33 +133,28 @@ std::optional<Url> Url::parse(std::string_view text, std::string* error) {
     }
     for (char c : host) {
       if (host.front() != '[' && is_forbidden_host_char(c)) {
-        fail(error, "invalid domain character");
-        return std::nullopt;
+        return Failure{"invalid domain character"};
       }
       url.host_.push_back(special ? to_lower(c) : c);
     }
     if (special && url.scheme_ != "file" && url.host_.empty()) {
-      fail(error, "empty host");
-      return std::nullopt;
+      return Failure{"empty host"};
     }
     if (!port.empty()) {
       std::uint32_t value = 0;
       for (char c : port) {
         if (!is_digit(c)) {
-          fail(error, "invalid port number");
-          return std::nullopt;
+          return Failure{"invalid port number"};
         }
         value = value * 10 + std::uint32_t(c - '0');
         if (value > 65535) {
-          fail(error, "invalid port number");
-          return std::nullopt;
+          return Failure{"invalid port number"};
         }
       }
       if (default_port(url.scheme_) != std::uint16_t(value)) url.port_ = std::uint16_t(value);
     }
   } else if (special && url.scheme_ != "file") {
-    fail(error, "empty host");
-    return std::nullopt;
+    return Failure{"empty host"};
   }
 
   url.path_.reserve(rest.size() + 1);

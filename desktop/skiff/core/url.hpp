@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "skiff/core/result.hpp"
+
 namespace skiff {
 
 class Url {
  public:
-  // Parses an absolute URL. On failure returns nothing and, when `error` is given, a reason.
-  static std::optional<Url> parse(std::string_view text, std::string* error = nullptr);
+  // Parses an absolute URL; a refusal carries the reason.
+  static Result<Url> parse(std::string_view text);
 
   const std::string& scheme() const { return scheme_; }  // lower case, without ":"
   bool has_authority() const { return has_authority_; }  // "//" followed the scheme

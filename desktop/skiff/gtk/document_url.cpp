@@ -28,8 +28,9 @@ bool same_origin(const Url& a, const Url& b) {
 void on_uri_changed(WebKitWebView* webview, GParamSpec*, gpointer) {
   auto committed = document_url(webview);
   const char* uri = webkit_web_view_get_uri(webview);
-  auto current = uri ? Url::parse(uri) : std::nullopt;
-  if (committed && current && same_origin(*committed, *current)) remember_current_uri(webview);
+  if (!committed || !uri) return;
+  if (auto current = Url::parse(uri); current && same_origin(*committed, *current))
+    remember_current_uri(webview);
 }
 
 }  // namespace
@@ -42,7 +43,9 @@ void track_document_url(WebKitWebView* webview) {
 std::optional<Url> document_url(WebKitWebView* webview) {
   const char* uri = static_cast<const char*>(g_object_get_data(G_OBJECT(webview), kDocumentUrlKey));
   if (!uri || !*uri) return std::nullopt;
-  return Url::parse(uri);
+  auto url = Url::parse(uri);
+  if (!url) return std::nullopt;
+  return *std::move(url);
 }
 
 }  // namespace skiff::gtk

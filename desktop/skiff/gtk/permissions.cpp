@@ -30,7 +30,8 @@ std::optional<std::string> requested_capability(WebKitPermissionRequest* request
 
 std::string requesting_site(WebKitWebView* webview) {
   const char* uri = webkit_web_view_get_uri(webview);
-  auto url = uri ? Url::parse(uri) : std::nullopt;
+  if (!uri) return "This page";
+  auto url = Url::parse(uri);
   if (!url) return "This page";
   return url->host().empty() ? url->origin() : url->host();
 }

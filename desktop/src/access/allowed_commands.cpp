@@ -93,4 +93,10 @@ std::span<const PluginCommands> allowed_plugin_commands() {
   return kAllowed;
 }
 
+std::span<const std::string_view> allowed_commands_of(std::string_view plugin) {
+  for (const auto& group : kAllowed)
+    if (group.plugin == plugin) return group.commands;
+  return {};
+}
+
 }  // namespace corvanta::access

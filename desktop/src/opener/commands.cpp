@@ -19,9 +19,9 @@ template <class Admit>
 skiff::Reply open_checked(const skiff::Invocation& invocation, std::string_view target_argument,
                           Admit admit, const OpenOperation& open) {
   auto target = skiff::decode_arg<std::string>(invocation, target_argument);
-  if (!target) return skiff::Reply::failure(target.error);
+  if (!target) return skiff::Reply::failure(target.error());
   auto with = skiff::decode_optional_arg<std::string>(invocation, "with");
-  if (!with) return skiff::Reply::failure(with.error);
+  if (!with) return skiff::Reply::failure(with.error());
 
   static const skiff::CallScopes kNoScopes;
   auto scope = decode_scope(invocation.scopes ? *invocation.scopes : kNoScopes);
@@ -61,7 +61,7 @@ skiff::Reply run_command(const skiff::Invocation& invocation, const OpenerState&
   if (invocation.command != kRevealItemInDir)
     return skiff::Reply::failure("Command " + invocation.command + " not found");
   auto paths = skiff::decode_arg<std::vector<std::string>>(invocation, "paths");
-  if (!paths) return skiff::Reply::failure(paths.error);
+  if (!paths) return skiff::Reply::failure(paths.error());
   return outcome(reveal_items(*paths));
 }
 

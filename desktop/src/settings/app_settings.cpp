@@ -9,9 +9,8 @@ constexpr std::string_view kDescription = "Corvanta ERP Desktop Application";
 constexpr std::string_view kPackageName = "corvanta-erp";
 }  // namespace
 
-std::optional<SettingsAndPackage> build_settings(std::string_view erp_address,
-                                                 std::string_view version_text,
-                                                 std::string* error) {
+skiff::Result<SettingsAndPackage> build_settings(std::string_view erp_address,
+                                                 std::string_view version_text) {
   SettingsAndPackage out;
   AppSettings& settings = out.settings;
   settings.product_name = "Corvanta ERP";
@@ -20,18 +19,15 @@ std::optional<SettingsAndPackage> build_settings(std::string_view erp_address,
   settings.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                            "icons/icon.icns", "icons/icon.ico"};
 
-  auto window = build_main_window_record(erp_address, error);
-  if (!window) return std::nullopt;
+  auto window = build_main_window_record(erp_address);
+  if (!window) return skiff::Failure{std::move(window).error()};
   settings.windows.push_back(std::move(*window));
 
-  std::string version_error;
-  auto version = parse_semver(*settings.version, &version_error);
-  if (!version) {
-    if (error) *error = "invalid version " + std::string(version_text) + ": " + version_error;
-    return std::nullopt;
-  }
-  out.package = PackageRecord{*settings.product_name, std::move(*version), kAuthors,
-                              kDescription, kPackageName};
+  auto version = parse_semver(*settings.version);
+  if (!version)
+    return skiff::Failure{"invalid version " + std::string(version_text) + ": " + version.error()};
+  out.package = PackageRecord{*settings.product_name, std::move(*version), kAuthors, kDescription,
+                              kPackageName};
   return out;
 }
 

@@ -16,18 +16,8 @@
 namespace corvanta {
 
 // A content-security policy: one text, or directive name → sources.
-using ContentSecurityPolicy = std::variant<std::string, std::map<std::string, std::vector<std::string>>>;
-
-struct FileSystemScope {
-  std::vector<std::string> allow;
-  std::vector<std::string> deny;
-  std::optional<bool> require_literal_leading_dot;
-};
-
-struct FileServingScheme {
-  bool enabled = false;
-  FileSystemScope scope;
-};
+using ContentSecurityPolicy =
+    std::variant<std::string, std::map<std::string, std::vector<std::string>>>;
 
 struct Brownfield {};
 struct IsolationPattern {
@@ -40,17 +30,14 @@ struct SecuritySettings {
   std::optional<ContentSecurityPolicy> dev_csp;
   bool freeze_prototype = false;
   std::variant<bool, std::vector<std::string>> dangerous_disable_asset_csp_modification = false;
-  FileServingScheme asset_protocol;
   CommunicationPattern pattern = Brownfield{};
   std::vector<std::string> capabilities;
-  std::optional<std::map<std::string, std::string>> headers;
 };
 
 struct AppSwitches {
   bool with_global_api = false;
   bool macos_private_api = false;
   bool enable_gtk_app_id = false;
-  std::optional<nlohmann::json> tray_icon;
 };
 
 // Where the page files came from: a folder, a list of files, or a web address.
@@ -113,9 +100,8 @@ struct SettingsAndPackage {
 };
 
 // Builds the settings from their compiled-in values with the given ERP address and version
-// text; on failure returns nothing and the parser's error in `error`.
-std::optional<SettingsAndPackage> build_settings(std::string_view erp_address,
-                                                 std::string_view version_text,
-                                                 std::string* error);
+// text; a refusal carries the parser's error.
+skiff::Result<SettingsAndPackage> build_settings(std::string_view erp_address,
+                                                 std::string_view version_text);
 
 }  // namespace corvanta

@@ -6,7 +6,9 @@ namespace corvanta {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 bool is_identifier_char(char c) {
   return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
@@ -14,10 +16,10 @@ bool is_identifier_char(char c) {
 struct Parser {
   std::string_view text;
   std::size_t at = 0;
-  std::string* error;
+  std::string error;
 
   bool fail(std::string message) {
-    if (error) *error = std::move(message);
+    error = std::move(message);
     return false;
   }
   bool done() const { return at == text.size(); }
@@ -25,9 +27,11 @@ struct Parser {
 
   bool number(std::uint64_t& out, std::string_view part) {
     std::size_t start = at;
-    if (done()) return fail("unexpected end of input while parsing " + std::string(part) + " version number");
+    if (done())
+      return fail("unexpected end of input while parsing " + std::string(part) + " version number");
     if (!is_digit(peek()))
-      return fail("unexpected character " + quoted(peek()) + " while parsing " + std::string(part) + " version number");
+      return fail("unexpected character " + quoted(peek()) + " while parsing " + std::string(part) +
+                  " version number");
     out = 0;
     while (!done() && is_digit(peek())) {
       auto digit = std::uint64_t(peek() - '0');
@@ -42,9 +46,12 @@ struct Parser {
   }
 
   bool dot(std::string_view after) {
-    if (done()) return fail("unexpected end of input after " + std::string(after) + " version number, expected '.'");
+    if (done())
+      return fail("unexpected end of input after " + std::string(after) +
+                  " version number, expected '.'");
     if (peek() != '.')
-      return fail("unexpected character " + quoted(peek()) + " after " + std::string(after) + " version number, expected '.'");
+      return fail("unexpected character " + quoted(peek()) + " after " + std::string(after) +
+                  " version number, expected '.'");
     ++at;
     return true;
   }
@@ -87,35 +94,31 @@ struct Parser {
 }  // namespace
 
 std::string SemVer::to_string() const {
-  std::string text = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+  std::string text =
+      std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
   if (!pre_release.empty()) text += "-" + pre_release;
   if (!build.empty()) text += "+" + build;
   return text;
 }
 
-std::optional<SemVer> parse_semver(std::string_view text, std::string* error) {
-  Parser p{text, 0, error};
+skiff::Result<SemVer> parse_semver(std::string_view text) {
+  Parser p{text};
   SemVer version;
-  if (text.empty()) {
-    p.fail("empty string, expected a semver version");
-    return std::nullopt;
-  }
-  if (!p.number(version.major, "major") || !p.dot("major") ||
-      !p.number(version.minor, "minor") || !p.dot("minor") ||
-      !p.number(version.patch, "patch"))
-    return std::nullopt;
+  if (text.empty()) return skiff::Failure{"empty string, expected a semver version"};
+  if (!p.number(version.major, "major") || !p.dot("major") || !p.number(version.minor, "minor") ||
+      !p.dot("minor") || !p.number(version.patch, "patch"))
+    return skiff::Failure{std::move(p.error)};
   if (!p.done() && p.peek() == '-') {
     ++p.at;
-    if (!p.identifiers(version.pre_release, true)) return std::nullopt;
+    if (!p.identifiers(version.pre_release, true)) return skiff::Failure{std::move(p.error)};
   }
   if (!p.done() && p.peek() == '+') {
     ++p.at;
-    if (!p.identifiers(version.build, false)) return std::nullopt;
+    if (!p.identifiers(version.build, false)) return skiff::Failure{std::move(p.error)};
   }
-  if (!p.done()) {
-    p.fail("unexpected character " + Parser::quoted(p.peek()) + " after patch version number");
-    return std::nullopt;
-  }
+  if (!p.done())
+    return skiff::Failure{"unexpected character " + Parser::quoted(p.peek()) +
+                          " after patch version number"};
   return version;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Semantic Versioning 2.0.0 versions.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "skiff/core/result.hpp"
 
 namespace corvanta {
 
@@ -18,7 +19,7 @@ struct SemVer {
   friend bool operator==(const SemVer&, const SemVer&) = default;
 };
 
-// Parses the whole text; on failure returns nothing and, when `error` is given, the reason.
-std::optional<SemVer> parse_semver(std::string_view text, std::string* error = nullptr);
+// Parses the whole text; a refusal carries the reason.
+skiff::Result<SemVer> parse_semver(std::string_view text);
 
 }  // namespace corvanta

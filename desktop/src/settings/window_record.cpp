@@ -2,10 +2,9 @@
 
 namespace corvanta {
 
-std::optional<WindowRecord> build_main_window_record(std::string_view erp_address,
-                                                     std::string* error) {
-  auto url = skiff::Url::parse(erp_address, error);
-  if (!url) return std::nullopt;
+skiff::Result<WindowRecord> build_main_window_record(std::string_view erp_address) {
+  auto url = skiff::Url::parse(erp_address);
+  if (!url) return skiff::Failure{std::move(url).error()};
 
   WindowRecord record;
   record.label = "main";
@@ -31,7 +30,8 @@ skiff::WindowSpec to_window_spec(const WindowRecord& record, std::string_view lo
   if (const auto* external = std::get_if<ExternalAddress>(&record.url)) {
     window_spec.url = external->url;
     // The service's window shows a page of its own when the service cannot be reached.
-    window_spec.connection_page = skiff::Url::parse(std::string(local_origin) + "/connection.html");
+    window_spec.connection_page =
+        *skiff::Url::parse(std::string(local_origin) + "/connection.html");
   } else if (const auto* custom = std::get_if<CustomSchemeAddress>(&record.url)) {
     window_spec.url = custom->url;
   } else {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "../core/plugins/runtime_fixture.hpp"
+#include "access/allowed_commands.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/custom_scheme.hpp"
 #include "skiff/core/names.hpp"
@@ -50,7 +51,8 @@ class PolicyApplication final : public StaticApplication {
 class CallPolicyTest : public ::testing::Test {
  protected:
   CallPolicyTest() {
-    for (auto& plugin : skiff::builtin_plugins()) plugins_.add(std::move(plugin));
+    for (auto& plugin : skiff::builtin_plugins(access::allowed_commands_of))
+      plugins_.add(std::move(plugin));
     application_.attach(runtime_);
     for (const auto& plugin : plugins_.all()) plugin->setup(runtime_);
     runtime_.add_window(&window_);
@@ -81,7 +83,7 @@ class CallPolicyTest : public ::testing::Test {
 
   static std::string body(const skiff::HttpResponse& r) { return {r.body.begin(), r.body.end()}; }
 
-  AppSettings settings_ = build_settings("https://erp.corvanta.com/", "1.0.0", nullptr)->settings;
+  AppSettings settings_ = build_settings("https://erp.corvanta.com/", "1.0.0")->settings;
   AccessTable table_ = build_access_table();
   skiff::PluginRegistry plugins_;
   PolicyApplication application_{table_, settings_};

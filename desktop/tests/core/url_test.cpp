@@ -55,9 +55,9 @@ TEST(Url, RefusesWhatIsNotAnAbsoluteUrl) {
       "http://[::1/",   "ht tp://x/",
   };
   for (auto text : cases) {
-    std::string error;
-    EXPECT_FALSE(Url::parse(text, &error)) << text;
-    EXPECT_FALSE(error.empty()) << text;
+    const auto url = Url::parse(text);
+    ASSERT_FALSE(url) << text;
+    EXPECT_FALSE(url.error().empty()) << text;
   }
 }
 

@@ -68,8 +68,10 @@ def engine_processes(pid, name):
 
 
 def allowed_commands():
-    with open(os.path.join(HERE, "allowed_commands.txt"), encoding="utf-8") as lines:
-        return [line.strip() for line in lines if line.strip() and not line.startswith("#")]
+    """The commands the program's access table admits, as the table itself lists them."""
+    listed = subprocess.run([os.environ["CORVANTA_E2E_LIST_COMMANDS"]], check=True,
+                            capture_output=True, text=True).stdout
+    return listed.split()
 
 
 class Display:

@@ -21,9 +21,8 @@ TEST(SemVer, ParsesValidVersions) {
       {"18446744073709551615.0.0", {18446744073709551615ull, 0, 0, "", ""}},
   };
   for (const auto& c : cases) {
-    std::string error;
-    auto version = parse_semver(c.text, &error);
-    ASSERT_TRUE(version) << c.text << ": " << error;
+    auto version = parse_semver(c.text);
+    ASSERT_TRUE(version) << c.text << ": " << version.error();
     EXPECT_EQ(*version, c.expected) << c.text;
     EXPECT_EQ(version->to_string(), c.text);
   }
@@ -53,9 +52,9 @@ TEST(SemVer, RefusesInvalidVersionsWithAReason) {
       {"1.0.0\x01", "unexpected character '\\x01' after patch version number"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(parse_semver(c.text, &error)) << c.text;
-    EXPECT_EQ(error, c.reason) << c.text;
+    const auto version = parse_semver(c.text);
+    ASSERT_FALSE(version) << c.text;
+    EXPECT_EQ(version.error(), c.reason) << c.text;
   }
 }
 

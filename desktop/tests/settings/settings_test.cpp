@@ -8,9 +8,8 @@ namespace corvanta {
 namespace {
 
 TEST(Settings, HoldTheProgramsIdentityAndPackageRecord) {
-  std::string error;
-  auto built = build_settings("https://erp.corvanta.com/", "1.0.0", &error);
-  ASSERT_TRUE(built) << error;
+  auto built = build_settings("https://erp.corvanta.com/", "1.0.0");
+  ASSERT_TRUE(built) << built.error();
   const auto& [settings, package] = *built;
   EXPECT_EQ(settings.identifier, "com.corvanta.erp");
   EXPECT_EQ(package.name, "Corvanta ERP");
@@ -18,10 +17,9 @@ TEST(Settings, HoldTheProgramsIdentityAndPackageRecord) {
   EXPECT_EQ(package.authors, "Corvanta");
   EXPECT_EQ(package.description, "Corvanta ERP Desktop Application");
   EXPECT_EQ(package.package_name, "corvanta-erp");
-  EXPECT_EQ(settings.bundle.icons,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                      "icons/128x128@2x.png", "icons/icon.icns",
-                                      "icons/icon.ico"}));
+  EXPECT_EQ(settings.bundle.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
+                                                             "icons/128x128@2x.png",
+                                                             "icons/icon.icns", "icons/icon.ico"}));
   EXPECT_FALSE(settings.security.csp);
   EXPECT_FALSE(settings.security.freeze_prototype);
   EXPECT_FALSE(settings.app.with_global_api);
@@ -35,7 +33,7 @@ TEST(Settings, HoldTheProgramsIdentityAndPackageRecord) {
 }
 
 TEST(Settings, DescribeTheMainWindow) {
-  auto built = build_settings("https://erp.corvanta.com/", "1.0.0", nullptr);
+  auto built = build_settings("https://erp.corvanta.com/", "1.0.0");
   ASSERT_TRUE(built);
   ASSERT_EQ(built->settings.windows.size(), 1u);
   const WindowRecord& w = built->settings.windows[0];
@@ -59,11 +57,14 @@ TEST(Settings, DescribeTheMainWindow) {
 }
 
 TEST(Settings, CarryTheParsersErrorOnABadAddressOrVersion) {
-  std::string error;
-  EXPECT_FALSE(build_settings("not a url", "1.0.0", &error));
-  EXPECT_EQ(error, "relative URL without a base");
-  EXPECT_FALSE(build_settings("https://erp.corvanta.com/", "1.0", &error));
-  EXPECT_EQ(error, "invalid version 1.0: unexpected end of input after minor version number, expected '.'");
+  const auto bad_address = build_settings("not a url", "1.0.0");
+  ASSERT_FALSE(bad_address);
+  EXPECT_EQ(bad_address.error(), "relative URL without a base");
+  const auto bad_version = build_settings("https://erp.corvanta.com/", "1.0");
+  ASSERT_FALSE(bad_version);
+  EXPECT_EQ(
+      bad_version.error(),
+      "invalid version 1.0: unexpected end of input after minor version number, expected '.'");
 }
 
 }  // namespace

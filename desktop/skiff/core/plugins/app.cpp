@@ -33,9 +33,9 @@ class AppPlugin final : public CommandTablePlugin {
 
   Reply register_listener(Invocation& call) {
     auto event = decode_arg<std::string>(call, "event");
-    if (!event) return Reply::failure(event.error);
+    if (!event) return Reply::failure(event.error());
     auto handler = decode_arg<std::uint32_t>(call, "handler");
-    if (!handler) return Reply::failure(handler.error);
+    if (!handler) return Reply::failure(handler.error());
     if (auto refusal = event_name_refusal(*event)) return Reply::failure(*refusal);
     return Reply::success(runtime().listeners().add(std::string(kAppEventPrefix) + *event,
                                                     call.caller.webview, call.request.document,
@@ -44,9 +44,9 @@ class AppPlugin final : public CommandTablePlugin {
 
   Reply remove_listener(Invocation& call) {
     auto event = decode_arg<std::string>(call, "event");
-    if (!event) return Reply::failure(event.error);
+    if (!event) return Reply::failure(event.error());
     auto id = decode_arg<std::uint32_t>(call, "id");
-    if (!id) return Reply::failure(id.error);
+    if (!id) return Reply::failure(id.error());
     runtime().listeners().remove(std::string(kAppEventPrefix) + *event, *id);
     return Reply::success(nullptr);
   }

@@ -9,11 +9,18 @@
 
 namespace skiff {
 
-std::vector<std::shared_ptr<Plugin>> builtin_plugins() {
+std::vector<std::shared_ptr<Plugin>> builtin_plugins(const CommandNamesOf& listed) {
+  using plugins::make_unsupported_plugin;
   return {
-      plugins::make_app_plugin(),  plugins::make_event_plugin(),   plugins::make_image_plugin(),
-      plugins::make_menu_plugin(), plugins::make_path_plugin(),    plugins::make_resources_plugin(),
-      plugins::make_tray_plugin(), plugins::make_webview_plugin(), plugins::make_window_plugin(),
+      plugins::make_app_plugin(),
+      plugins::make_event_plugin(),
+      make_unsupported_plugin("image", "images", listed("image")),
+      make_unsupported_plugin("menu", "menus", listed("menu")),
+      plugins::make_path_plugin(),
+      plugins::make_resources_plugin(),
+      make_unsupported_plugin("tray", "tray icons", listed("tray")),
+      plugins::make_webview_plugin(),
+      plugins::make_window_plugin(),
   };
 }
 

@@ -35,7 +35,7 @@ class EventPlugin final : public CommandTablePlugin {
     add("emit", [this](Invocation& call) { return emit(call, json{{"kind", "Any"}}); });
     add("emit_to", [this](Invocation& call) {
       auto target = decode_arg<json>(call, "target");
-      if (!target) return Reply::failure(target.error);
+      if (!target) return Reply::failure(target.error());
       return emit(call, *target);
     });
   }
@@ -43,9 +43,9 @@ class EventPlugin final : public CommandTablePlugin {
  private:
   Reply listen(Invocation& call) {
     auto event = decode_arg<std::string>(call, "event");
-    if (!event) return Reply::failure(event.error);
+    if (!event) return Reply::failure(event.error());
     auto handler = decode_arg<std::uint32_t>(call, "handler");
-    if (!handler) return Reply::failure(handler.error);
+    if (!handler) return Reply::failure(handler.error());
     if (auto refusal = event_name_refusal(*event)) return Reply::failure(*refusal);
     return Reply::success(
         runtime().listeners().add(*event, call.caller.webview, call.request.document, *handler));
@@ -53,18 +53,18 @@ class EventPlugin final : public CommandTablePlugin {
 
   Reply unlisten(Invocation& call) {
     auto event = decode_arg<std::string>(call, "event");
-    if (!event) return Reply::failure(event.error);
+    if (!event) return Reply::failure(event.error());
     auto id = decode_arg<std::uint32_t>(call, "eventId");
-    if (!id) return Reply::failure(id.error);
+    if (!id) return Reply::failure(id.error());
     runtime().listeners().remove(*event, *id);
     return Reply::success(nullptr);
   }
 
   Reply emit(Invocation& call, const json& target) {
     auto event = decode_arg<std::string>(call, "event");
-    if (!event) return Reply::failure(event.error);
+    if (!event) return Reply::failure(event.error());
     auto payload = decode_optional_arg<json>(call, "payload");
-    if (!payload) return Reply::failure(payload.error);
+    if (!payload) return Reply::failure(payload.error());
     if (auto refusal = event_name_refusal(*event)) return Reply::failure(*refusal);
     auto labels = target_labels(target, runtime().listeners().for_event(*event));
     if (!labels)

@@ -22,39 +22,39 @@ class PathPlugin final : public CommandTablePlugin {
   PathPlugin() : CommandTablePlugin("path") {
     add("is_absolute", [](Invocation& call) {
       auto path = decode_arg<std::string>(call, "path");
-      if (!path) return Reply::failure(path.error);
+      if (!path) return Reply::failure(path.error());
       return Reply::success(path_is_absolute(kStyle, *path));
     });
     add("normalize", [](Invocation& call) {
       auto path = decode_arg<std::string>(call, "path");
-      if (!path) return Reply::failure(path.error);
+      if (!path) return Reply::failure(path.error());
       return Reply::success(path_normalize(kStyle, *path));
     });
     add("join", [](Invocation& call) {
       auto paths = decode_arg<std::vector<std::string>>(call, "paths");
-      if (!paths) return Reply::failure(paths.error);
+      if (!paths) return Reply::failure(paths.error());
       return Reply::success(path_join(kStyle, *paths));
     });
     add("resolve", [](Invocation& call) {
       auto paths = decode_arg<std::vector<std::string>>(call, "paths");
-      if (!paths) return Reply::failure(paths.error);
+      if (!paths) return Reply::failure(paths.error());
       return Reply::success(path_resolve(kStyle, std::filesystem::current_path().string(), *paths));
     });
     add("basename", [](Invocation& call) {
       auto path = decode_arg<std::string>(call, "path");
-      if (!path) return Reply::failure(path.error);
+      if (!path) return Reply::failure(path.error());
       auto ext = decode_optional_arg<std::string>(call, "ext");
-      if (!ext) return Reply::failure(ext.error);
+      if (!ext) return Reply::failure(ext.error());
       return answer(path_basename(kStyle, *path, *ext));
     });
     add("dirname", [](Invocation& call) {
       auto path = decode_arg<std::string>(call, "path");
-      if (!path) return Reply::failure(path.error);
+      if (!path) return Reply::failure(path.error());
       return answer(path_dirname(kStyle, *path));
     });
     add("extname", [](Invocation& call) {
       auto path = decode_arg<std::string>(call, "path");
-      if (!path) return Reply::failure(path.error);
+      if (!path) return Reply::failure(path.error());
       return answer(path_extname(kStyle, *path));
     });
     add("resolve_directory", [this](Invocation& call) { return resolve_directory(call); });
@@ -63,9 +63,9 @@ class PathPlugin final : public CommandTablePlugin {
  private:
   Reply resolve_directory(Invocation& call) {
     auto directory = decode_arg<std::string>(call, "directory");
-    if (!directory) return Reply::failure(directory.error);
+    if (!directory) return Reply::failure(directory.error());
     auto path = decode_optional_arg<std::string>(call, "path");
-    if (!path) return Reply::failure(path.error);
+    if (!path) return Reply::failure(path.error());
     PathAnswer base = base_directory(*directory, runtime().application().app_info().identifier);
     if (!base.value || !*path) return answer(std::move(base));
     return Reply::success(path_join(kStyle, {*base.value, **path}));

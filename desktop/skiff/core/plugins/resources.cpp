@@ -11,7 +11,7 @@ std::shared_ptr<Plugin> make_resources_plugin() {
   // does not offer, so no id is ever valid.
   plugin->add("close", [](Invocation& call) {
     auto rid = decode_arg<std::uint32_t>(call, "rid");
-    if (!rid) return Reply::failure(rid.error);
+    if (!rid) return Reply::failure(rid.error());
     return Reply::failure("resource id " + std::to_string(*rid) + " is invalid");
   });
   return plugin;

@@ -33,7 +33,7 @@ class LabelledQueries : public CommandTablePlugin {
   void query(std::string_view command, Query answer) {
     add(command, [this, answer = std::move(answer)](Invocation& call) {
       auto label = decode_optional_arg<std::string>(call, "label");
-      if (!label) return Reply::failure(label.error);
+      if (!label) return Reply::failure(label.error());
       const std::string& own = webview_ ? call.caller.webview : call.caller.window;
       WindowHandle* window = runtime().window(label->value_or(own));
       if (!window) return Reply::failure(webview_ ? "webview not found" : "window not found");

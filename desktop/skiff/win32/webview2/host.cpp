@@ -7,6 +7,7 @@
 
 #include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/intercepted_request.hpp"
+#include "skiff/core/log/log.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/win32/webview2/browser_arguments.hpp"
 #include "skiff/win32/webview2/channel_script.hpp"
@@ -14,6 +15,7 @@
 #include "skiff/win32/webview2/environment_options.hpp"
 #include "skiff/win32/webview2/errors.hpp"
 #include "skiff/win32/webview2/interfaces.hpp"
+#include "skiff/win32/webview2/load_failure.hpp"
 #include "skiff/win32/webview2/loader.hpp"
 #include "skiff/win32/webview2/message_wait.hpp"
 #include "skiff/win32/webview2/navigation_rule.hpp"
@@ -32,6 +34,9 @@ constexpr wchar_t kHostWindowClass[] = L"SkiffWebviewHost";
 // Posted to the host window when a page asks to close its window: the host area is destroyed
 // once the runtime's event has returned.
 constexpr UINT kDestroyHostArea = WM_APP + 1;
+// Posted to the host window when the browser process has exited: the web view is created again
+// once the runtime's event has returned.
+constexpr UINT kRecreateWebview = WM_APP + 2;
 
 struct Failure {
   std::string what;
@@ -69,7 +74,9 @@ EnvironmentSettings environment_settings(const WindowSpec& window_spec,
   return settings;
 }
 
-class Host final : public WebviewHost {
+// Shared between the window's handle and a re-creation of the web view under way, which awaits
+// the runtime while the window may let go of its handle.
+class Host final : public std::enable_shared_from_this<Host> {
  public:
   Host(HWND parent, const WindowSpec& window_spec, Runtime& runtime)
       : parent_(parent),
@@ -78,7 +85,9 @@ class Host final : public WebviewHost {
         label_{window_spec.label, window_spec.label},
         origins_(scheme_origins(window_spec.use_https_scheme)) {}
 
-  ~Host() override {
+  ~Host() { close(); }
+
+  void close() {
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
     close_controller();
   }
@@ -86,8 +95,14 @@ class Host final : public WebviewHost {
   // Everything up to and including the first navigation. The window may be closed while the
   // runtime is awaited: creation then ends there, and nothing more is asked of the runtime.
   std::optional<Stop> start(const std::wstring& profile_folder) {
+    profile_folder_ = profile_folder;
     if (auto failure = create_window()) return *failure;
-    if (auto stop = create_environment(profile_folder)) return stop;
+    return open_webview(spec_.url);
+  }
+
+  // A new environment and web view in the host area, navigated to `address`.
+  std::optional<Stop> open_webview(const Url& address) {
+    if (auto stop = create_environment(profile_folder_)) return stop;
     if (auto stop = create_controller()) return stop;
     if (HRESULT result = controller_->get_CoreWebView2(webview_.put()); FAILED(result)) {
       return failed("get_CoreWebView2", result);
@@ -95,28 +110,27 @@ class Host final : public WebviewHost {
     replies_ = std::make_shared<ReplyRoutes>(runtime_, environment_, webview_);
     fit_controller();
     if (auto failure = apply_settings()) return *failure;
-    if (auto failure = subscribe_events()) return *failure;
+    if (auto failure = subscribe_events(address)) return *failure;
     if (auto stop = add_document_start_scripts()) return stop;
-    if (HRESULT result = webview_->Navigate(to_wide(spec_.url.serialize()).c_str());
-        FAILED(result)) {
+    if (HRESULT result = webview_->Navigate(to_wide(address.serialize()).c_str()); FAILED(result)) {
       return failed("Navigate", result);
     }
     return std::nullopt;
   }
 
-  void fit_to_parent() override {
+  void fit_to_parent() {
     if (!window_) return;
     RECT client{};
     GetClientRect(parent_, &client);
     MoveWindow(window_, 0, 0, client.right - client.left, client.bottom - client.top, TRUE);
   }
 
-  void evaluate_script(const std::string& script) override {
+  void evaluate_script(const std::string& script) {
     if (!webview_) return;
     webview_->ExecuteScript(to_wide(script).c_str(), nullptr);
   }
 
-  RECT area() const override {
+  RECT area() const {
     RECT area{};
     if (!window_) return area;
     GetWindowRect(window_, &area);
@@ -138,6 +152,9 @@ class Host final : public WebviewHost {
           return 0;
         case kDestroyHostArea:
           DestroyWindow(window);
+          return 0;
+        case kRecreateWebview:
+          host->recreate_webview();
           return 0;
         case WM_DESTROY:
           host->window_ = nullptr;
@@ -171,11 +188,12 @@ class Host final : public WebviewHost {
     return std::nullopt;
   }
 
-  // Dispatches the thread's messages until `finished`. False when the window was closed first,
-  // or the loop was asked to stop, which happens only once every window is gone.
+  // Dispatches the thread's messages until `finished`. False when the window or the host area
+  // was closed first, or the loop was asked to stop, which happens only once every window is
+  // gone.
   bool wait_for(const bool& finished) {
-    return dispatch_messages_until([&] { return finished || !IsWindow(parent_); }) &&
-           IsWindow(parent_);
+    auto open = [this] { return IsWindow(parent_) && window_; };
+    return dispatch_messages_until([&] { return finished || !open(); }) && open();
   }
 
   std::optional<Stop> create_environment(const std::wstring& profile_folder) {
@@ -258,7 +276,7 @@ class Host final : public WebviewHost {
     return std::nullopt;
   }
 
-  std::optional<Failure> subscribe_events() {
+  std::optional<Failure> subscribe_events(const Url& address) {
     EventRegistrationToken token{};
     HRESULT results[] = {
         webview_->add_NewWindowRequested(
@@ -319,7 +337,45 @@ class Host final : public WebviewHost {
     if (HRESULT result = log_page_events(webview_.get()); FAILED(result)) {
       return failed("event subscription", result);
     }
+    if (auto subscribed = recover_connection(webview_.get(), runtime_, label_.window, address,
+                                             recovery_actions());
+        !subscribed) {
+      return failed("event subscription", subscribed.error());
+    }
     return std::nullopt;
+  }
+
+  RecoveryActions recovery_actions() {
+    return {[this](const Url& address) {
+              if (webview_) webview_->Navigate(to_wide(address.serialize()).c_str());
+            },
+            [this](const Url& address) {
+              reopen_at_ = address;
+              if (window_) PostMessageW(window_, kRecreateWebview, 0, 0);
+            }};
+  }
+
+  // The browser process exited and took the web view with it: a new environment and web view in
+  // the same host area, at the address the recovery gave. A new web view whose browser process
+  // exits while it is being set up asks again; that turn comes once this one has ended.
+  void recreate_webview() {
+    if (recreating_) return;
+    // The window may let go of its handle while the runtime is awaited.
+    auto keep = shared_from_this();
+    recreating_ = true;
+    while (reopen_at_) {
+      const Url address = *std::exchange(reopen_at_, std::nullopt);
+      close_controller();
+      environment_.reset();
+      runtime_.document_ended(label_.webview);
+      auto stop = open_webview(address);
+      if (stop && std::holds_alternative<WindowClosed>(*stop)) break;
+      if (stop && !reopen_at_) {
+        log::error("connection",
+                   "the web view could not be created again: " + std::get<Failure>(*stop).what);
+      }
+    }
+    recreating_ = false;
   }
 
   std::optional<Stop> add_document_start_scripts() {
@@ -411,11 +467,30 @@ class Host final : public WebviewHost {
   WebviewLabel label_;
   SchemeOrigins origins_;
   HWND window_ = nullptr;
+  std::wstring profile_folder_;
+  std::optional<Url> reopen_at_;
+  bool recreating_ = false;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
   // Alive while the web view is; the application's reply paths reach it only weakly.
   std::shared_ptr<ReplyRoutes> replies_;
+};
+
+// The window's handle on its host.
+class HostHandle final : public WebviewHost {
+ public:
+  explicit HostHandle(std::shared_ptr<Host> host) : host_(std::move(host)) {}
+  ~HostHandle() override { host_->close(); }
+  HostHandle(const HostHandle&) = delete;
+  HostHandle& operator=(const HostHandle&) = delete;
+
+  void fit_to_parent() override { host_->fit_to_parent(); }
+  void evaluate_script(const std::string& script) override { host_->evaluate_script(script); }
+  RECT area() const override { return host_->area(); }
+
+ private:
+  std::shared_ptr<Host> host_;
 };
 
 }  // namespace
@@ -435,14 +510,14 @@ HostOutcome create_webview_host(HWND parent, const WindowSpec& window_spec, Runt
   auto folder = prepare_profile_folder(runtime.application().app_info().identifier);
   if (auto* error = std::get_if<std::string>(&folder)) return HostError{*error};
 
-  auto host = std::make_unique<Host>(parent, window_spec, runtime);
+  auto host = std::make_shared<Host>(parent, window_spec, runtime);
   if (auto stop = host->start(std::get<std::wstring>(folder))) {
     if (auto* failure = std::get_if<Failure>(&*stop)) {
       return HostError{webview_creation_error(failure->what)};
     }
     return WindowClosed{};
   }
-  return std::unique_ptr<WebviewHost>(std::move(host));
+  return std::unique_ptr<WebviewHost>(std::make_unique<HostHandle>(std::move(host)));
 }
 
 }  // namespace skiff::win32::webview2

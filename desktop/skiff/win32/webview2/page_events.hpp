@@ -1,6 +1,7 @@
 #pragma once
-// The WebView2 interfaces of the two page events the diagnostics log listens to, declared from
-// the runtime's public reference like interfaces.hpp: NavigationCompleted and ProcessFailed.
+// The WebView2 interfaces of the page events the diagnostics log and the connection recovery
+// listen to, declared from the runtime's public reference like interfaces.hpp:
+// NavigationCompleted, ProcessFailed and the arguments of ContentLoading.
 // (interfaces.hpp keeps its id macro to itself: the ids are written out here.)
 #include "skiff/win32/webview2/interfaces.hpp"
 
@@ -34,7 +35,18 @@ struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
                                            ICoreWebView2ProcessFailedEventArgs* args) = 0;
 };
 
+// The arguments ContentLoading carries (its handler declares them as IUnknown).
+struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
+  static constexpr GUID iid = {
+      0x0c8a1275, 0x9b6b, 0x4901, {0x87, 0xad, 0x70, 0xdf, 0x25, 0xba, 0xfa, 0x6e}};
+  virtual HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;
+};
+
 // Values of the web error status (COREWEBVIEW2_WEB_ERROR_STATUS) and of the process failure kind.
 inline constexpr int kWebErrorOperationCanceled = 14;
+inline constexpr int kBrowserProcessExited = 0;
+inline constexpr int kRenderProcessExited = 1;
+inline constexpr int kRenderProcessUnresponsive = 2;
 
 }  // namespace skiff::win32::webview2

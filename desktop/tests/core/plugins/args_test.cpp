@@ -17,7 +17,6 @@ TEST(Args, DecodesTextAndOtherArguments) {
   auto url = decode_arg<std::string>(invocation, "url");
   ASSERT_TRUE(url);
   EXPECT_EQ(*url, "https://x");
-  EXPECT_TRUE(url.error.empty());
   auto n = decode_arg<std::uint32_t>(invocation, "n");
   ASSERT_TRUE(n);
   EXPECT_EQ(*n, 3u);
@@ -40,7 +39,7 @@ TEST(Args, RefusesWithTheShellsTexts) {
   for (const auto& [body, reason] : cases) {
     auto url = decode_arg<std::string>(call(body), "url");
     EXPECT_FALSE(url);
-    EXPECT_EQ(url.error, prefix + reason);
+    EXPECT_EQ(url.error(), prefix + reason);
   }
 }
 
@@ -54,7 +53,7 @@ TEST(Args, IntegersMustBeWholeNumbersWithinTheirType) {
   for (const auto& [value, reason] : cases) {
     auto id = decode_arg<std::uint32_t>(call(nlohmann::json{{"rid", value}}), "rid");
     EXPECT_FALSE(id) << value;
-    EXPECT_EQ(id.error, "invalid args `rid` for command `open_url`: " + reason);
+    EXPECT_EQ(id.error(), "invalid args `rid` for command `open_url`: " + reason);
   }
   EXPECT_EQ(*decode_arg<std::uint32_t>(call(nlohmann::json{{"rid", 4294967295u}}), "rid"),
             4294967295u);
@@ -74,7 +73,7 @@ TEST(Args, OptionalArgumentsMayBeAbsentOrNull) {
   EXPECT_EQ(**given, "firefox");
   auto wrong = decode_optional_arg<std::string>(call(nlohmann::json{{"with", 1}}), "with");
   EXPECT_FALSE(wrong);
-  EXPECT_EQ(wrong.error,
+  EXPECT_EQ(wrong.error(),
             "invalid args `with` for command `open_url`: type must be string, but is number");
   EXPECT_FALSE(decode_optional_arg<std::string>(call(Bytes{}), "with"));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "access/allowed_commands.hpp"
 #include "runtime_fixture.hpp"
 #include "skiff/core/names.hpp"
 
@@ -14,7 +15,8 @@ using nlohmann::json;
 class BuiltinPlugins : public ::testing::Test {
  protected:
   BuiltinPlugins() {
-    for (auto& plugin : builtin_plugins()) registry_.add(std::move(plugin));
+    for (auto& plugin : builtin_plugins(corvanta::access::allowed_commands_of))
+      registry_.add(std::move(plugin));
     for (const auto& plugin : registry_.all()) plugin->setup(runtime_);
     runtime_.add_window(&window_);
   }
@@ -205,7 +207,7 @@ TEST_F(BuiltinPlugins, PathAnswersInThePlatformsStyle) {
 }
 
 TEST_F(BuiltinPlugins, CommandsRunBeforeSetupFailInsteadOfCrashing) {
-  auto fresh = builtin_plugins();
+  auto fresh = builtin_plugins(corvanta::access::allowed_commands_of);
   Invocation invocation;
   invocation.command = "name";
   invocation.reply = [](Reply) {};

@@ -69,6 +69,9 @@ class PostedTasks final : public LoopProxy {
 
 class EchoApplication final : public Application {
  public:
+  EchoApplication() = default;
+  explicit EchoApplication(std::vector<WindowSpec> windows) : windows_(std::move(windows)) {}
+
   const std::vector<WindowSpec>& windows() const override { return windows_; }
   const Icon& default_icon() const override { return icon_; }
   AppInfo app_info() const override { return {"Corvanta ERP", "1.0.0", kIdentifier, {}}; }
@@ -307,12 +310,12 @@ const StandIn& standin() {
 }
 
 WindowSpec main_window_spec() {
-  WindowSpec spec;
-  spec.label = "main";
-  spec.url = *Url::parse("https://erp.corvanta.com/");
-  spec.zoom_hotkeys_enabled = false;
-  spec.drag_drop_enabled = true;
-  return spec;
+  WindowSpec window;
+  window.label = "main";
+  window.url = *Url::parse("https://erp.corvanta.com/");
+  window.zoom_hotkeys_enabled = false;
+  window.drag_drop_enabled = true;
+  return window;
 }
 
 class WebviewHostTest : public ::testing::Test {
@@ -668,6 +671,71 @@ TEST_F(WebviewHostRepliesTest, LeaveEveryRuntimeObjectOnTheWindowThread) {
   for (const json& entry : record_) {
     EXPECT_NE(entry.value("event", ""), "off_thread_reference") << entry.dump();
   }
+}
+
+}  // namespace
+}  // namespace skiff::win32::webview2
+
+namespace skiff::win32::webview2 {
+namespace {
+
+// The browser process exits, and the runtime cannot start again: the old web view is closed,
+// nothing more is asked of the runtime, and the window keeps its host area.
+class WebviewHostRecreationTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_NE(standin().read_record, nullptr);
+    standin().set_script(R"({"https://erp.corvanta.com/": [
+      {"name": "browser process exited", "kind": "process_failed", "process_failed_kind": 0}]})");
+    first_entry_ = standin().record().size();
+
+    WindowSpec window_spec = main_window_spec();
+    window_spec.connection_page = *Url::parse("http://skiff.localhost/connection.html");
+    application_ = new EchoApplication({window_spec});
+    runtime_ = new Runtime(kInvokeKey, plugins_, *application_);
+    application_->attach(*runtime_);
+    parent_ = make_parent(640, 480);
+    auto created = create_webview_host(parent_, window_spec, *runtime_);
+    if (auto* error = std::get_if<HostError>(&created)) FAIL() << error->text;
+    host_ = std::get<std::unique_ptr<WebviewHost>>(std::move(created)).release();
+
+    HMODULE library = GetModuleHandleW(L"EmbeddedBrowserWebView.dll");
+    auto fail_next = reinterpret_cast<void (*)(HRESULT)>(
+        reinterpret_cast<void*>(GetProcAddress(library, "standin_fail_next_environment")));
+    fail_next(E_ACCESSDENIED);
+    dispatch_until([] {
+      json record = standin().record();
+      return find(
+                 record, [](const json& e) { return e.value("event", "") == "environment_failed"; },
+                 first_entry_) < record.size();
+    });
+    record_ = standin().record();
+  }
+
+  static inline PluginRegistry plugins_;
+  static inline EchoApplication* application_ = nullptr;
+  static inline Runtime* runtime_ = nullptr;
+  static inline HWND parent_ = nullptr;
+  static inline WebviewHost* host_ = nullptr;
+  static inline std::size_t first_entry_ = 0;
+  static inline json record_;
+};
+
+TEST_F(WebviewHostRecreationTest, ClosesTheOldWebViewAndAsksNothingMoreOnceTheRuntimeFails) {
+  std::size_t exited =
+      find(record_, event("process_failed", "browser process exited"), first_entry_);
+  std::size_t closed = find(record_, call("Close"), exited);
+  std::size_t created_again =
+      find(record_, call("CreateWebViewEnvironmentWithOptionsInternal"), exited);
+  ASSERT_LT(created_again, record_.size());
+  EXPECT_LT(closed, created_again);
+  for (std::size_t i = created_again + 1; i < record_.size(); ++i) {
+    EXPECT_FALSE(record_[i].contains("call")) << record_[i].dump();
+  }
+  EXPECT_TRUE(IsWindow(parent_));
+  RECT client{}, area = host_->area();
+  GetClientRect(parent_, &client);
+  EXPECT_EQ(area.right - area.left, client.right);
 }
 
 }  // namespace

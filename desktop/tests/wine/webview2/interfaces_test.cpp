@@ -79,7 +79,7 @@ const IdCase kIds[] = {
      "364471e7-f2be-4910-bdba-d72077d51c4b"},
     {"ICoreWebView2WebResourceRequestedEventHandler",
      ICoreWebView2WebResourceRequestedEventHandler::iid, "ab00b74c-15f1-4646-80e8-e76341d25d71"},
-    // The page events of the diagnostics log.
+    // The page events of the diagnostics log and the connection recovery.
     {"ICoreWebView2NavigationCompletedEventHandler",
      ICoreWebView2NavigationCompletedEventHandler::iid, "d33a35bf-1c49-4f98-93ab-006e0533fe1c"},
     {"ICoreWebView2NavigationCompletedEventArgs", ICoreWebView2NavigationCompletedEventArgs::iid,
@@ -88,6 +88,8 @@ const IdCase kIds[] = {
      "79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1"},
     {"ICoreWebView2ProcessFailedEventArgs", ICoreWebView2ProcessFailedEventArgs::iid,
      "8155a9a4-1474-4a86-8cae-151b0fa6b8ca"},
+    {"ICoreWebView2ContentLoadingEventArgs", ICoreWebView2ContentLoadingEventArgs::iid,
+     "0c8a1275-9b6b-4901-87ad-70df25bafa6e"},
 };
 
 TEST(WebView2Interfaces, IdsAreTheDocumentedOnes) {
@@ -185,12 +187,15 @@ const SlotCase kSlots[] = {
     SLOT(ICoreWebView2CustomSchemeRegistration, SetAllowedOrigins, 7),
     SLOT(ICoreWebView2CustomSchemeRegistration, get_HasAuthorityComponent, 8),
     SLOT(ICoreWebView2CustomSchemeRegistration, put_HasAuthorityComponent, 9),
-    // The page events of the diagnostics log.
+    // The page events of the diagnostics log and the connection recovery.
     SLOT(ICoreWebView2, get_Source, 4),
     SLOT(ICoreWebView2, add_NavigationCompleted, 15),
     SLOT(ICoreWebView2, add_ProcessFailed, 25),
     SLOT(ICoreWebView2NavigationCompletedEventArgs, get_IsSuccess, 3),
     SLOT(ICoreWebView2NavigationCompletedEventArgs, get_WebErrorStatus, 4),
+    SLOT(ICoreWebView2NavigationCompletedEventArgs, get_NavigationId, 5),
+    SLOT(ICoreWebView2ContentLoadingEventArgs, get_IsErrorPage, 3),
+    SLOT(ICoreWebView2ContentLoadingEventArgs, get_NavigationId, 4),
     SLOT(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3),
     SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke, 3),
     SLOT(ICoreWebView2ProcessFailedEventHandler, Invoke, 3),

@@ -225,10 +225,12 @@ class ProgramWithStandIn(unittest.TestCase):
         self.assertEqual(options["language"], "en-US")
         self.assertEqual([s["name"] for s in options["custom_schemes"]], ["skiff", "ipc"])
 
-    def test_applies_each_setting_before_the_one_navigation(self):
+    def test_applies_each_setting_before_the_first_navigation(self):
         navigate = self.index(call="Navigate")
-        self.assertEqual(self.record[navigate]["uri"], ERP + "/")
-        self.assertEqual(sum(1 for e in self.record if e.get("call") == "Navigate"), 1)
+        # The window's address, then the page the user was on once more after its render
+        # process exited.
+        self.assertEqual([e["uri"] for e in self.record if e.get("call") == "Navigate"],
+                         [ERP + "/", PAGE_WITH_QUERY])
         for setting, value in [("put_IsStatusBarEnabled", False),
                                ("put_AreDefaultContextMenusEnabled", True),
                                ("put_AreDevToolsEnabled", False),

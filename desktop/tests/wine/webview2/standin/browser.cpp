@@ -20,6 +20,9 @@ HRESULT unexpected(const char* method) {
 
 #define UNEXPECTED(Interface, Method) return unexpected(#Interface "::" #Method)
 
+// What the runtime answers on a web view whose browser process has exited.
+constexpr HRESULT kWebViewGone = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+
 std::string window_class(HWND window) {
   wchar_t name[256] = {};
   GetClassNameW(window, name, 256);
@@ -41,11 +44,14 @@ class WebView final : public Object<ICoreWebView2> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+    *uri = nullptr;
+    if (page_->browser_exited) return kWebViewGone;
     *uri = task_copy(page_->uri);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
-    record({{"call", "Navigate"}, {"uri", utf8(uri)}});
+    record({{"call", "Navigate"}, {"uri", utf8(uri)}, {"webview_gone", page_->browser_exited}});
+    if (page_->browser_exited) return kWebViewGone;
     navigate(page_, utf8(uri));
     return S_OK;
   }
@@ -256,6 +262,14 @@ class WebView final : public Object<ICoreWebView2> {
                     EventRegistrationToken* token) {
     record({{"call", std::string("add_") + event}});
     slot = ComPtr<Handler>::share(handler);
+    token->value = ++tokens_;
+    return S_OK;
+  }
+  template <class Handler>
+  HRESULT subscribe(const char* event, std::vector<ComPtr<Handler>>& slots, Handler* handler,
+                    EventRegistrationToken* token) {
+    record({{"call", std::string("add_") + event}});
+    slots.push_back(ComPtr<Handler>::share(handler));
     token->value = ++tokens_;
     return S_OK;
   }

@@ -17,12 +17,22 @@ namespace {
 
 HRESULT next_environment_failure = S_OK;
 
-// Milliseconds by which SKIFF_STANDIN_ENVIRONMENT_DELAY_MS delays environment creation; 0 when
-// it is not set.
+// Milliseconds by which SKIFF_STANDIN_ENVIRONMENT_DELAY_MS delays the next environment creation;
+// 0 when it is not set. A list ("0,3600000") gives one value per creation, the last one for
+// every creation after.
 UINT environment_delay() {
-  wchar_t text[16];
-  DWORD length = GetEnvironmentVariableW(L"SKIFF_STANDIN_ENVIRONMENT_DELAY_MS", text, 16);
-  return length && length < 16 ? UINT(wcstoul(text, nullptr, 10)) : 0;
+  static int creations = 0;
+  wchar_t text[64];
+  DWORD length = GetEnvironmentVariableW(L"SKIFF_STANDIN_ENVIRONMENT_DELAY_MS", text, 64);
+  if (!length || length >= 64) return 0;
+  const wchar_t* value = text;
+  for (int i = 0; i < creations; ++i) {
+    const wchar_t* comma = wcschr(value, L',');
+    if (!comma) break;
+    value = comma + 1;
+  }
+  ++creations;
+  return UINT(wcstoul(value, nullptr, 10));
 }
 
 nlohmann::json read_options(IUnknown* unknown) {

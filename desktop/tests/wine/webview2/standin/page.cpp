@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "object.hpp"
@@ -17,6 +18,9 @@ namespace {
 
 nlohmann::json scripted_events;
 bool played = false;
+// Navigations so far, in all and to each address, since the script was set.
+int navigations = 0;
+std::map<std::string, int> visits;
 
 nlohmann::json load_script() {
   if (!scripted_events.is_null()) return scripted_events;
@@ -358,8 +362,8 @@ void play_event(Page& page, const nlohmann::json& event) {
     page.new_window_requested->Invoke(page.webview, args);
     record({{"event", "new_window"}, {"name", name}, {"handled", args->handled()}});
     args->Release();
-  } else if (kind == "content_loading" && page.content_loading) {
-    page.content_loading->Invoke(page.webview, nullptr);
+  } else if (kind == "content_loading" && !page.content_loading.empty()) {
+    play_content_loading(page, false);
     record({{"event", "content_loading"}, {"name", name}});
   } else if (kind == "navigation") {
     // A page's own navigation (a link, location.href): the stand-in stays on its page.
@@ -388,11 +392,25 @@ void play_from(std::shared_ptr<Page> page, std::shared_ptr<const nlohmann::json>
   });
 }
 
+nlohmann::json events_after_navigation_to(const std::string& uri) {
+  nlohmann::json script = load_script();
+  ++navigations;
+  if (!script.is_object()) return navigations == 1 ? script : nlohmann::json::array();
+  const int visit = ++visits[uri];
+  nlohmann::json events = nlohmann::json::array();
+  for (const auto& event : script.value(uri, nlohmann::json::array())) {
+    if (event.value("visit", visit) == visit) events.push_back(event);
+  }
+  return events;
+}
+
 }  // namespace
 
 void set_script(nlohmann::json script) {
   scripted_events = std::move(script);
   played = false;
+  navigations = 0;
+  visits.clear();
 }
 
 bool script_played() {
@@ -403,8 +421,9 @@ void navigate(std::shared_ptr<Page> page, std::string uri) {
   later([page, uri] {
     if (!start_navigation(*page, uri, "Navigate")) return;
     page->uri = uri;
-    if (page->content_loading) page->content_loading->Invoke(page->webview, nullptr);
-    play_from(page, std::make_shared<const nlohmann::json>(load_script()), 0);
+    ++page->navigation_id;
+    play_content_loading(*page, false);
+    play_from(page, std::make_shared<const nlohmann::json>(events_after_navigation_to(uri)), 0);
   });
 }
 

@@ -17,28 +17,34 @@ using namespace skiff::win32::webview2;
 struct Page {
   ICoreWebView2* webview = nullptr;  // the sender of every event (owns this page)
   ComPtr<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
-  ComPtr<ICoreWebView2ContentLoadingEventHandler> content_loading;
+  // The events more than one part of the host listens to: every handler, in the order added.
+  std::vector<ComPtr<ICoreWebView2ContentLoadingEventHandler>> content_loading;
   ComPtr<ICoreWebView2WebMessageReceivedEventHandler> message_received;
   ComPtr<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested;
   ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> close_requested;
   ComPtr<ICoreWebView2WebResourceRequestedEventHandler> resource_requested;
-  ComPtr<IUnknown> navigation_completed;
-  ComPtr<IUnknown> process_failed;
-  std::string uri;  // the address of the last navigation, the web view's Source
+  std::vector<ComPtr<IUnknown>> navigation_completed;
+  std::vector<ComPtr<IUnknown>> process_failed;
+  std::string uri;              // the address of the last navigation, the web view's Source
+  UINT64 navigation_id = 0;     // the last navigation's, as its events carry it
+  bool browser_exited = false;  // a played browser process exit took the web view with it
   std::vector<std::string> filters;
   std::vector<std::string> scripts;
   bool closed = false;
 };
 
 // Navigates: NavigationStarting, then, unless the host cancelled it, ContentLoading (the new
-// document) and each event of the script, one per dispatched message, each posted once the one
-// before has run. A "navigation" event of the script is a page's own navigation:
-// NavigationStarting, recorded with whether the host cancelled it.
+// document) and each event of the script for this navigation, one per dispatched message, each
+// posted once the one before has run. A "navigation" event of the script is a page's own
+// navigation: NavigationStarting, recorded with whether the host cancelled it.
 void navigate(std::shared_ptr<Page> page, std::string uri);
 
 // The events the page plays: the one set by the test, else the file named by
-// SKIFF_STANDIN_SCRIPT. "{invoke_key}" in a header value or a message stands for the invoke key
-// that the page finds in the registered bridge script, as a page's own code would.
+// SKIFF_STANDIN_SCRIPT. A list is played after the first navigation; an object maps addresses
+// to the events played after each navigation to that address, where an event with "visit": n
+// plays on the n-th navigation there only. "{invoke_key}" in a header value or a message stands
+// for the invoke key that the page finds in the registered bridge script, as a page's own code
+// would.
 void set_script(nlohmann::json script);
 bool script_played();
 

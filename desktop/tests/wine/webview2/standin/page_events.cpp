@@ -8,9 +8,30 @@ namespace standin {
 
 namespace {
 
+class ContentLoadingArgs final : public Object<ICoreWebView2ContentLoadingEventArgs> {
+ public:
+  ContentLoadingArgs(bool error_page, UINT64 id) : error_page_(error_page), id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) override {
+    *error_page = error_page_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = id_;
+    return S_OK;
+  }
+
+ private:
+  bool answers(REFIID id) const override {
+    return IsEqualIID(id, ICoreWebView2ContentLoadingEventArgs::iid);
+  }
+  bool error_page_;
+  UINT64 id_;
+};
+
 class NavigationCompletedArgs final : public Object<ICoreWebView2NavigationCompletedEventArgs> {
  public:
-  NavigationCompletedArgs(bool success, int status) : success_(success), status_(status) {}
+  NavigationCompletedArgs(bool success, int status, UINT64 id)
+      : success_(success), status_(status), id_(id) {}
   HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override {
     *success = success_;
     return S_OK;
@@ -20,13 +41,14 @@ class NavigationCompletedArgs final : public Object<ICoreWebView2NavigationCompl
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
-    *id = 1;
+    *id = id_;
     return S_OK;
   }
 
  private:
   bool success_;
   int status_;
+  UINT64 id_;
 };
 
 class ProcessFailedArgs final : public Object<ICoreWebView2ProcessFailedEventArgs> {
@@ -41,10 +63,15 @@ class ProcessFailedArgs final : public Object<ICoreWebView2ProcessFailedEventArg
   int kind_;
 };
 
+// Every handler added for the event, as the typed handler.
 template <class Handler>
-ComPtr<Handler> subscribed(const ComPtr<IUnknown>& handler) {
-  ComPtr<Handler> typed;
-  if (handler) handler->QueryInterface(Handler::iid, reinterpret_cast<void**>(typed.put()));
+std::vector<ComPtr<Handler>> subscribed(const std::vector<ComPtr<IUnknown>>& handlers) {
+  std::vector<ComPtr<Handler>> typed;
+  for (const auto& handler : handlers) {
+    ComPtr<Handler> one;
+    handler->QueryInterface(Handler::iid, reinterpret_cast<void**>(one.put()));
+    if (one) typed.push_back(one);
+  }
   return typed;
 }
 
@@ -53,27 +80,42 @@ ComPtr<Handler> subscribed(const ComPtr<IUnknown>& handler) {
 bool play_page_event(Page& page, const std::string& kind, const nlohmann::json& event) {
   std::string name = event.value("name", kind);
   if (kind == "navigation_completed") {
-    if (event.contains("uri")) page.uri = event.at("uri");
-    auto handler =
+    auto handlers =
         subscribed<ICoreWebView2NavigationCompletedEventHandler>(page.navigation_completed);
-    if (!handler) return false;
+    if (handlers.empty()) return false;
+    if (event.contains("uri")) {
+      page.uri = event.at("uri");
+      ++page.navigation_id;
+    }
+    if (event.value("error_page", false)) play_content_loading(page, true);
     auto args =
         ComPtr<ICoreWebView2NavigationCompletedEventArgs>::adopt(new NavigationCompletedArgs(
-            event.value("success", true), event.value("web_error_status", 0)));
-    handler->Invoke(page.webview, args.get());
+            event.value("success", true), event.value("web_error_status", 0), page.navigation_id));
+    // The page may end while the handlers run (one of them navigates or closes it).
+    ICoreWebView2* sender = page.webview;
+    for (const auto& handler : handlers) handler->Invoke(sender, args.get());
     record({{"event", "navigation_completed"}, {"name", name}});
     return true;
   }
   if (kind == "process_failed") {
-    auto handler = subscribed<ICoreWebView2ProcessFailedEventHandler>(page.process_failed);
-    if (!handler) return false;
-    auto args = ComPtr<ICoreWebView2ProcessFailedEventArgs>::adopt(
-        new ProcessFailedArgs(event.value("process_failed_kind", 1)));
-    handler->Invoke(page.webview, args.get());
+    auto handlers = subscribed<ICoreWebView2ProcessFailedEventHandler>(page.process_failed);
+    if (handlers.empty()) return false;
+    const int process = event.value("process_failed_kind", 1);
+    if (process == 0) page.browser_exited = true;
+    auto args = ComPtr<ICoreWebView2ProcessFailedEventArgs>::adopt(new ProcessFailedArgs(process));
+    ICoreWebView2* sender = page.webview;
+    for (const auto& handler : handlers) handler->Invoke(sender, args.get());
     record({{"event", "process_failed"}, {"name", name}});
     return true;
   }
   return false;
+}
+
+void play_content_loading(Page& page, bool error_page) {
+  auto args = ComPtr<IUnknown>::adopt(new ContentLoadingArgs(error_page, page.navigation_id));
+  auto handlers = page.content_loading;
+  ICoreWebView2* sender = page.webview;
+  for (const auto& handler : handlers) handler->Invoke(sender, args.get());
 }
 
 }  // namespace standin

@@ -1,0 +1,235 @@
+"""The Windows program's connection recovery under Wine with the stand-in WebView2 runtime.
+
+Each case runs the program with a script of page events per address: a navigation that fails
+at the network level, a render process that keeps dying, a browser process that exits. The
+stand-in records where the host navigates and what the local origin answers the connection
+page's "/connection-state" request; then the window is closed as the user would, and the
+program must end with status 0.
+
+Environment (set by CTest): as for test_program_with_standin.py.
+"""
+import json
+import os
+import re
+import subprocess
+import tempfile
+import unittest
+
+from test_program_with_standin import (ERP, PATIENCE, PROGRAM, WINE_RUN, find_entry,
+                                       find_main_window, log_file, log_size, program_environment,
+                                       read_record, start_display, stop_processes, wait_until,
+                                       windows_path)
+
+CONNECTION_PAGE = "http://skiff.localhost/connection.html"
+STATE_REQUEST = {"name": "connection state", "kind": "resource", "method": "GET",
+                 "uri": "http://skiff.localhost/connection-state"}
+
+
+def run_program(test_class, script, until, **more_env):
+    """Runs the program with `script` until the record has an entry with the fields `until`,
+    then closes its window; keeps the record, the exit status and this run's log text."""
+    work = tempfile.TemporaryDirectory()
+    record_path = os.path.join(work.name, "record.jsonl")
+    script_path = os.path.join(work.name, "script.json")
+    with open(script_path, "w", encoding="utf-8") as file:
+        json.dump(script, file)
+    env, display = start_display(work.name)
+    log_start = log_size()
+    program = subprocess.Popen(
+        [WINE_RUN, PROGRAM],
+        env=program_environment(env, record_path, SKIFF_STANDIN_SCRIPT=windows_path(script_path),
+                                **more_env),
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        wait_until(lambda: find_entry(record_path, **until), "the record entry %r" % until)
+        window = wait_until(lambda: find_main_window(env), "the program's window")
+        subprocess.run(["wmctrl", "-ic", hex(window)], env=env, check=True)
+        test_class.exit_status = program.wait(timeout=PATIENCE)
+    finally:
+        if program.poll() is None:
+            program.kill()
+        test_class.stdout, test_class.stderr = program.communicate()
+        stop_processes(display)
+    test_class.record = read_record(record_path)
+    with open(log_file(), "rb") as log:
+        log.seek(log_start)
+        test_class.log = log.read().decode("utf-8")
+    work.cleanup()
+
+
+class Recovery:
+    """What every case checks; each case runs the program in its setUpClass."""
+
+    def navigations(self):
+        return [e["uri"] for e in self.record if e.get("call") == "Navigate"]
+
+    def connection_state(self):
+        answers = [e for e in self.record
+                   if e.get("event") == "response" and e.get("name") == "connection state"]
+        self.assertTrue(answers, "the connection page asked for the state")
+        self.assertEqual(answers[0]["status"], 200)
+        self.assertNotIn("Access-Control-Allow-Origin", answers[0]["headers"],
+                         "the state is for the local origin only")
+        return json.loads(answers[0]["body"])
+
+    def test_the_window_still_closes_with_status_0(self):
+        self.assertEqual(self.exit_status, 0, self.stderr)
+
+    def test_calls_nothing_undeclared(self):
+        self.assertEqual([e for e in self.record if "unexpected" in e], [])
+
+
+class AFailedNavigation(Recovery, unittest.TestCase):
+    """Failed navigations of the window: only one the runtime replaced by its error page is a
+    connection failure; a download, a stop and a navigation the shell cancelled keep the page."""
+
+    @classmethod
+    def setUpClass(cls):
+        run_program(cls, {
+            ERP + "/": [
+                {"name": "download", "kind": "navigation_completed", "uri": ERP + "/export.csv",
+                 "success": False, "web_error_status": 9},
+                {"name": "stopped by the user", "kind": "navigation_completed",
+                 "uri": ERP + "/slow", "success": False, "web_error_status": 14},
+                {"name": "cancelled by the shell", "kind": "navigation",
+                 "uri": "http://erp.localhost/"},
+                {"name": "cancelled by the shell, completed", "kind": "navigation_completed",
+                 "uri": "http://erp.localhost/", "success": False, "web_error_status": 9},
+                {"name": "server not found", "kind": "navigation_completed",
+                 "uri": ERP + "/orders?id=7", "success": False, "web_error_status": 13,
+                 "error_page": True},
+            ],
+            CONNECTION_PAGE: [STATE_REQUEST],
+        }, {"event": "response", "name": "connection state"})
+
+    def test_only_the_failure_on_the_error_page_leads_to_the_connection_page(self):
+        self.assertEqual(self.navigations(), [ERP + "/", CONNECTION_PAGE])
+        shown = next(i for i, e in enumerate(self.record)
+                     if e.get("call") == "Navigate" and e["uri"] == CONNECTION_PAGE)
+        completed = [i for i, e in enumerate(self.record)
+                     if e.get("event") == "navigation_completed"]
+        # Navigated while the runtime reported the last failure, and not before.
+        self.assertLess(completed[-2], shown)
+        self.assertLess(shown, completed[-1])
+        self.assertTrue(next(e for e in self.record if e.get("event") == "navigation_starting"
+                             and e["uri"] == "http://erp.localhost/")["cancelled"])
+
+    def test_the_connection_page_learns_the_failure_from_the_shell(self):
+        self.assertEqual(self.connection_state(), {
+            "kind": "host-not-found", "address": ERP + "/orders?id=7",
+            "retry": ERP + "/orders?id=7", "retryIn": 2})
+
+    def test_the_log_says_the_connection_page_was_shown(self):
+        self.assertRegex(self.log, r"WARN connection: connection page shown \(host-not-found\) "
+                                   r"for https://erp\.corvanta\.com/orders, attempt 1\n")
+
+
+class ARenderProcessThatKeepsDying(Recovery, unittest.TestCase):
+    """The page's render process exits or hangs on each visit: the page is loaded again three
+    times, the fourth end within a minute shows the connection page."""
+
+    @classmethod
+    def setUpClass(cls):
+        ends = [(1, 1), (2, 2), (3, 1), (4, 1)]  # (visit, process failed kind)
+        run_program(cls, {
+            ERP + "/": [{"name": "loaded", "kind": "navigation_completed", "success": True}] + [
+                {"name": "process end %d" % visit, "kind": "process_failed",
+                 "process_failed_kind": kind, "visit": visit} for visit, kind in ends],
+            CONNECTION_PAGE: [STATE_REQUEST],
+        }, {"event": "response", "name": "connection state"})
+
+    def test_reloads_the_page_then_shows_the_connection_page(self):
+        self.assertEqual(self.navigations(), [ERP + "/"] * 4 + [CONNECTION_PAGE])
+
+    def test_the_connection_page_says_the_page_stopped_working(self):
+        self.assertEqual(self.connection_state(), {
+            "kind": "stopped-working", "address": ERP + "/", "retry": ERP + "/",
+            "retryIn": None})
+
+    def test_the_log_holds_the_reloads_and_the_stop(self):
+        reloads = re.findall(r"WARN connection: page process ended: reloading "
+                             r"https://erp\.corvanta\.com/\n", self.log)
+        self.assertEqual(len(reloads), 3, self.log)
+        self.assertIn("ERROR connection: page process ended more than 3 times within a minute: "
+                      "the page stopped working\n", self.log)
+
+
+class ABrowserProcessThatExits(Recovery, unittest.TestCase):
+    """The browser process exits while the user is on another page of the ERP: the web view is
+    created again in the same window, with every setting and script, at that page."""
+
+    @classmethod
+    def setUpClass(cls):
+        run_program(cls, {
+            ERP + "/": [
+                {"name": "to the orders", "kind": "navigation_completed", "uri": ERP + "/orders",
+                 "success": True},
+                {"name": "browser process exited", "kind": "process_failed",
+                 "process_failed_kind": 0},
+            ],
+            ERP + "/orders": [
+                {"name": "local origin", "kind": "resource", "method": "GET",
+                 "uri": "http://skiff.localhost/"},
+            ],
+        }, {"event": "response", "name": "local origin"})
+
+    def indexes(self, **fields):
+        return [i for i, e in enumerate(self.record)
+                if all(e.get(k) == v for k, v in fields.items())]
+
+    def test_creates_the_web_view_again_and_loads_the_page_the_user_was_on(self):
+        self.assertEqual(self.navigations(), [ERP + "/", ERP + "/orders"])
+        environments = self.indexes(call="CreateWebViewEnvironmentWithOptionsInternal")
+        controllers = self.indexes(call="CreateCoreWebView2Controller")
+        self.assertEqual(len(environments), 2)
+        self.assertEqual(len(controllers), 2)
+        exited = self.indexes(event="process_failed", name="browser process exited")[0]
+        closed = self.indexes(call="Close")[0]
+        self.assertLess(exited, closed)
+        self.assertLess(closed, environments[1])
+        self.assertEqual(self.record[controllers[1]]["class"], "SkiffWebviewHost")
+
+    def test_the_new_web_view_has_the_settings_and_scripts_before_its_navigation(self):
+        second = self.indexes(call="Navigate")[1]
+        first_environment, second_environment = self.indexes(
+            call="CreateWebViewEnvironmentWithOptionsInternal")
+        for call in ["put_IsScriptEnabled", "put_AreDevToolsEnabled", "add_WebResourceRequested",
+                     "AddWebResourceRequestedFilter", "AddScriptToExecuteOnDocumentCreated"]:
+            with self.subTest(call):
+                self.assertTrue(any(second_environment < i < second
+                                    for i in self.indexes(call=call)))
+        self.assertEqual(self.record[first_environment]["options"],
+                         self.record[second_environment]["options"])
+        self.assertEqual(self.record[self.indexes(event="response", name="local origin")[0]]
+                         ["status"], 200)
+
+    def test_the_gone_web_view_is_asked_nothing(self):
+        self.assertEqual([e for e in self.record if e.get("webview_gone")], [])
+
+
+class ClosedWhileTheWebViewIsCreatedAgain(unittest.TestCase):
+    """The browser process exits, and the runtime takes far longer than the test to create the
+    new environment (the stand-in delays the second creation); the user closes the window during
+    that wait."""
+
+    @classmethod
+    def setUpClass(cls):
+        run_program(cls, {ERP + "/": [{"name": "browser process exited", "kind": "process_failed",
+                                       "process_failed_kind": 0}]},
+                    {"event": "environment_delayed"},
+                    SKIFF_STANDIN_ENVIRONMENT_DELAY_MS="0,3600000")
+
+    def test_the_program_ends_with_status_0(self):
+        self.assertEqual(self.exit_status, 0, self.stderr)
+        self.assertNotIn("stopped at", self.stderr)
+
+    def test_nothing_is_asked_of_a_web_view_that_does_not_exist(self):
+        creations = [i for i, e in enumerate(self.record)
+                     if e.get("call") == "CreateWebViewEnvironmentWithOptionsInternal"]
+        self.assertEqual(len(creations), 2)
+        self.assertEqual([e for e in self.record[creations[1] + 1:] if "call" in e], [])
+        self.assertEqual([e for e in self.record if "unexpected" in e], [])
+
+
+if __name__ == "__main__":
+    unittest.main()
