@@ -172,6 +172,13 @@ test('invoke posts to the call endpoint with the key, ids and JSON body', async 
   }
 });
 
+test('with the https scheme a Windows page posts to the endpoint over https', async () => {
+  const page = makePage('windows_https', { fetch: () => reply('"Corvanta ERP"') });
+  assert.equal(await page.internals().invoke('plugin:app|name'), 'Corvanta ERP');
+  assert.equal(page.requests[0].url, 'https://ipc.localhost/plugin%3Aapp%7Cname');
+  assert.equal(page.internals().convertFileSrc('/x'), 'https://asset.localhost/%2Fx');
+});
+
 test('invoke reads replies by type and rejects on error or plain-text failures', async () => {
   const cases = [
     [reply('"Command greet not found"', { replyStatus: 'error' }), 'reject', 'Command greet not found'],

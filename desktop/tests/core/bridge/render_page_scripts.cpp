@@ -1,6 +1,7 @@
 // Writes the page scripts as the shell renders them, for both platforms, so that the Node
 // test can run the very text that pages receive: <dir>/<platform>/bridge.js, internals.js,
-// channel.js (the backend's message channel), and <dir>/reply.js, the reply script to a
+// channel.js (the backend's message channel), with <platform> "windows", "windows_https" (the
+// https-scheme option) or "linux", and <dir>/reply.js, the reply script to a
 // message-channel call of the document "__DOCUMENT__".
 #include <filesystem>
 #include <fstream>
@@ -33,15 +34,26 @@ int main(int argc, char** argv) {
     std::cerr << "usage: render_page_scripts <output folder>\n";
     return 2;
   }
-  for (const skiff::PagePlatform* pages : {&skiff::windows_pages(), &skiff::linux_pages()}) {
-    const bool windows = pages == &skiff::windows_pages();
-    const std::filesystem::path folder = std::filesystem::path(argv[1]) / pages->os_name;
+  // Each platform's page path, and the Windows one with the https scheme.
+  struct PagePath {
+    std::string_view folder;
+    const skiff::PagePlatform& pages;
+    bool use_https;
+    std::string_view channel_script;
+  };
+  const PagePath paths[] = {
+      {"windows", skiff::windows_pages(), false, skiff::testing::kWindowsChannelScript},
+      {"windows_https", skiff::windows_pages(), true, skiff::testing::kWindowsChannelScript},
+      {"linux", skiff::linux_pages(), false, skiff::testing::kLinuxChannelScript},
+  };
+  for (const PagePath& path : paths) {
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / path.folder;
     std::filesystem::create_directories(folder);
     auto scripts = skiff::bridge::document_start_scripts(
         skiff::bridge::render_bridge_script(
-            kTestKey, skiff::bridge::endpoint_address(pages->convention, false)),
-        skiff::bridge::shell_scripts({"main", "main"}, {pages->os_name, false, false}), {},
-        windows ? skiff::testing::kWindowsChannelScript : skiff::testing::kLinuxChannelScript);
+            kTestKey, skiff::bridge::endpoint_address(path.pages.convention, path.use_https)),
+        skiff::bridge::shell_scripts({"main", "main"}, {path.pages.os_name, path.use_https, false}),
+        {}, path.channel_script);
     if (!write(folder / "bridge.js", scripts[0]) || !write(folder / "internals.js", scripts[1]) ||
         !write(folder / "channel.js", scripts[2])) {
       std::cerr << "cannot write the scripts to " << folder << "\n";
