@@ -156,6 +156,18 @@ class EchoApplication final : public Application {
   std::vector<std::thread> workers_;
 };
 
+// The reply script the message channel runs for a scripted message: a call of `command` with
+// callback 1, error 2 and no payload, posted by the document at `document`, echoed.
+std::string echo_script(std::string command, std::string_view document) {
+  CallRequest sent;
+  sent.command = std::move(command);
+  sent.callback = 1;
+  sent.error = 2;
+  sent.origin_url = *Url::parse(document);
+  sent.body = json::object();
+  return bridge::channel_reply_script(Reply::success(EchoApplication::echo(sent)), "", 1, 2);
+}
+
 const json kPageEvents = json::parse(R"([
   {"name": "root", "kind": "resource", "method": "GET", "uri": "http://skiff.localhost/"},
   {"name": "script", "kind": "resource", "method": "GET", "uri": "http://skiff.localhost/main.js"},
@@ -548,17 +560,10 @@ TEST_F(WebviewHostTest, HandsMessagesToTheChannelWithTheSendersAddress) {
   for (const json& entry : record_) {
     if (entry.value("call", "") == "ExecuteScript") replies.push_back(entry["script"]);
   }
-  CallRequest sent;
-  sent.command = "x";
-  sent.callback = 1;
-  sent.error = 2;
-  sent.origin_url = *Url::parse("https://erp.corvanta.com/page?q=1");
-  sent.body = json::object();
-  EXPECT_EQ(replies,
-            (std::vector<std::string>{
-                bridge::channel_reply_script(Reply::success(EchoApplication::echo(sent)), "", 1, 2),
-                // A message that is not a string reaches the decoder as its JSON text.
-                bridge::console_error_script("invalid message: missing field `cmd`")}));
+  EXPECT_EQ(replies, (std::vector<std::string>{
+                         echo_script("x", "https://erp.corvanta.com/page?q=1"),
+                         // A message that is not a string reaches the decoder as its JSON text.
+                         bridge::console_error_script("invalid message: missing field `cmd`")}));
 }
 
 TEST_F(WebviewHostTest, ANewDocumentEndsTheListenersOfTheOneBefore) {
@@ -657,14 +662,7 @@ TEST_F(WebviewHostRepliesTest, ReachThePage) {
   const json& answer = record_[find(record_, event("response", "worker call"), first_entry_)];
   EXPECT_EQ(json::parse(answer["body"].get<std::string>())["command"], "worker");
   const json& script = record_[find(record_, call("ExecuteScript"), first_entry_)];
-  CallRequest sent;
-  sent.command = "worker";
-  sent.callback = 1;
-  sent.error = 2;
-  sent.origin_url = *Url::parse("http://skiff.localhost/");
-  sent.body = json::object();
-  EXPECT_EQ(script["script"],
-            bridge::channel_reply_script(Reply::success(EchoApplication::echo(sent)), "", 1, 2));
+  EXPECT_EQ(script["script"], echo_script("worker", "http://skiff.localhost/"));
 }
 
 TEST_F(WebviewHostRepliesTest, LeaveEveryRuntimeObjectOnTheWindowThread) {
