@@ -33,7 +33,7 @@ class TempFolder {
 void BM_LogLine(benchmark::State& state) {
   TempFolder folder;
   skiff::log::RotatingFile file(folder.path(), "bench");
-  if (file.open()) {
+  if (!file.open()) {
     state.SkipWithError("the log file cannot be opened");
     return;
   }

@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "skiff/core/result.hpp"
 
 namespace skiff::log {
 
@@ -20,8 +21,8 @@ class AppendFile {
   AppendFile(AppendFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
   // Opens the file at `path`, creating it; on an open file, the file now at `path` takes the
-  // place of the old one under the same handle. The error text on failure.
-  std::optional<std::string> open(const std::filesystem::path& path);
+  // place of the old one under the same handle.
+  Result<> open(const std::filesystem::path& path);
   bool is_open() const;
   // Whether the open file is still the one at `path` (another copy of the program may have
   // rotated it away).
@@ -35,11 +36,9 @@ class AppendFile {
   std::intptr_t handle_ = -1;
 };
 
-// The path as UTF-8 text, for messages.
+// The path as UTF-8 text, for messages, and the path that UTF-8 text names.
 std::string display_path(const std::filesystem::path& path);
-
-// Creates the folder and its parents; the error text on failure.
-std::optional<std::string> create_folders(const std::filesystem::path& folder);
+std::filesystem::path path_from_utf8(std::string_view text);
 
 // Where the fatal path writes: set once the log file is open.
 void set_fatal_target(const AppendFile& file, const std::filesystem::path& path);

@@ -4,17 +4,17 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 
 #include "skiff/core/log/file.hpp"
+#include "skiff/core/os_error.hpp"
 
 namespace skiff::log {
 
 namespace {
 
-std::string os_error(const std::string& what, const std::filesystem::path& path, int error) {
-  return what + " " + display_path(path) + ": " + std::strerror(error) + " (os error " +
-         std::to_string(error) + ")";
+Failure<std::string> os_error(const std::string& what, const std::filesystem::path& path,
+                              int error) {
+  return Failure{what + " " + display_path(path) + ": " + os_error_text(error)};
 }
 
 // The log file's descriptor as the fatal path sees it: it stays the same number when the file
@@ -27,22 +27,26 @@ std::string display_path(const std::filesystem::path& path) {
   return path.string();
 }
 
+std::filesystem::path path_from_utf8(std::string_view text) {
+  return text;
+}
+
 AppendFile::~AppendFile() {
   if (handle_ >= 0) ::close(int(handle_));
 }
 
-std::optional<std::string> AppendFile::open(const std::filesystem::path& path) {
+Result<> AppendFile::open(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return os_error("cannot open", path, errno);
   if (handle_ < 0) {
     handle_ = fd;
-    return std::nullopt;
+    return {};
   }
   int rc = ::dup2(fd, int(handle_));
   int error = errno;
   ::close(fd);
   if (rc < 0) return os_error("cannot reopen", path, error);
-  return std::nullopt;
+  return {};
 }
 
 bool AppendFile::is_open() const {
@@ -69,13 +73,6 @@ bool AppendFile::append(std::string_view bytes) {
     bytes.remove_prefix(std::size_t(written));
   }
   return true;
-}
-
-std::optional<std::string> create_folders(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return "cannot create " + display_path(folder) + ": " + error.message();
-  return std::nullopt;
 }
 
 void set_fatal_target(const AppendFile& file, const std::filesystem::path&) {

@@ -3,7 +3,8 @@
 #include <atomic>
 
 #include "skiff/core/log/file.hpp"
-#include "skiff/core/windows/os_error.hpp"
+#include "skiff/core/os_error.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace skiff::log {
 
@@ -37,22 +38,25 @@ std::atomic<bool> fatal_path_set{false};
 }  // namespace
 
 std::string display_path(const std::filesystem::path& path) {
-  std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
+  return to_utf8(path.native());
+}
+
+std::filesystem::path path_from_utf8(std::string_view text) {
+  return to_wide(text);
 }
 
 AppendFile::~AppendFile() {
   if (handle_ != -1) CloseHandle(as_handle(handle_));
 }
 
-std::optional<std::string> AppendFile::open(const std::filesystem::path& path) {
+Result<> AppendFile::open(const std::filesystem::path& path) {
   HANDLE file = open_for_append(path.c_str());
   if (file == INVALID_HANDLE_VALUE) {
-    return "cannot open " + display_path(path) + ": " + os_error_text(GetLastError());
+    return Failure{"cannot open " + display_path(path) + ": " + last_os_error_text()};
   }
   if (handle_ != -1) CloseHandle(as_handle(handle_));
   handle_ = reinterpret_cast<std::intptr_t>(file);
-  return std::nullopt;
+  return {};
 }
 
 bool AppendFile::is_open() const {
@@ -84,13 +88,6 @@ bool AppendFile::append(std::string_view bytes) {
     bytes.remove_prefix(written);
   }
   return true;
-}
-
-std::optional<std::string> create_folders(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return "cannot create " + display_path(folder) + ": " + error.message();
-  return std::nullopt;
 }
 
 void set_fatal_target(const AppendFile&, const std::filesystem::path& path) {

@@ -6,11 +6,12 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "skiff/core/result.hpp"
 
 namespace skiff::log {
 
 // The folder, or the reason there is none.
-std::variant<std::filesystem::path, std::string> log_folder(std::string_view identifier);
+Result<std::filesystem::path> log_folder(std::string_view identifier);
 
 }  // namespace skiff::log

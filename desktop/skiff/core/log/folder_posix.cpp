@@ -17,14 +17,14 @@ std::filesystem::path home_folder() {
 
 }  // namespace
 
-std::variant<std::filesystem::path, std::string> log_folder(std::string_view identifier) {
+Result<std::filesystem::path> log_folder(std::string_view identifier) {
   std::filesystem::path state;
   // A relative value is invalid and ignored, as the base directory rules say.
   if (const char* value = std::getenv("XDG_STATE_HOME"); value && *value == '/') {
     state = value;
   } else {
     std::filesystem::path home = home_folder();
-    if (home.empty()) return std::string("no home folder");
+    if (home.empty()) return Failure{"no home folder"};
     state = home / ".local" / "state";
   }
   return state / std::string(identifier) / "logs";

@@ -16,6 +16,9 @@ namespace skiff::log {
 // written means no log and one line on standard error; the program runs on. Once per process.
 void start(const std::filesystem::path& folder, const std::string& name);
 
+// One line on standard error: there is no log file, for `reason`, and the program runs on.
+void report_no_log_file(std::string_view reason);
+
 // Queues one line and returns at once: no disk access, no exception, on any thread.
 void write(Level level, std::string_view subject, std::string_view text) noexcept;
 inline void info(std::string_view subject, std::string_view text) noexcept {

@@ -2,17 +2,28 @@
 
 namespace skiff::log {
 
+namespace {
+
+Result<> create_folders(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return Failure{"cannot create " + display_path(folder) + ": " + error.message()};
+  return {};
+}
+
+}  // namespace
+
 RotatingFile::RotatingFile(std::filesystem::path folder, std::string name, RotationLimits limits)
     : folder_(std::move(folder)), name_(std::move(name)), limits_(limits) {}
 
-std::optional<std::string> RotatingFile::open() {
-  if (auto error = create_folders(folder_)) return error;
+Result<> RotatingFile::open() {
+  if (auto made = create_folders(folder_); !made) return made;
   return file_.open(generation(0));
 }
 
 std::filesystem::path RotatingFile::generation(int number) const {
-  if (number == 0) return folder_ / (name_ + ".log");
-  return folder_ / (name_ + "." + std::to_string(number) + ".log");
+  if (number == 0) return folder_ / path_from_utf8(name_ + ".log");
+  return folder_ / path_from_utf8(name_ + "." + std::to_string(number) + ".log");
 }
 
 bool RotatingFile::write(std::string_view line) {
@@ -27,7 +38,8 @@ bool RotatingFile::write(std::string_view line) {
 }
 
 void RotatingFile::follow_rotation() {
-  if (file_.is_open() && !file_.is_file_at(generation(0))) file_.open(generation(0));
+  // A file that cannot be reopened leaves the open one in use.
+  if (file_.is_open() && !file_.is_file_at(generation(0))) (void)file_.open(generation(0));
 }
 
 void RotatingFile::rotate() {
@@ -36,7 +48,7 @@ void RotatingFile::rotate() {
   for (int number = limits_.files_kept - 2; number >= 0; --number) {
     std::filesystem::rename(generation(number), generation(number + 1), ignored);
   }
-  file_.open(generation(0));
+  (void)file_.open(generation(0));
 }
 
 }  // namespace skiff::log

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,8 +21,8 @@ class RotatingFile {
  public:
   RotatingFile(std::filesystem::path folder, std::string name, RotationLimits limits = {});
 
-  // Creates the folder and opens the current file; the error text on failure.
-  std::optional<std::string> open();
+  // Creates the folder and opens the current file.
+  Result<> open();
   // The file where generation 0 (the current one) to files_kept - 1 lives.
   std::filesystem::path generation(int number) const;
   // Writes one line; false when the disk refused it.

@@ -66,9 +66,10 @@ class PathPlugin final : public CommandTablePlugin {
     if (!directory) return Reply::failure(directory.error);
     auto path = decode_optional_arg<std::string>(call, "path");
     if (!path) return Reply::failure(path.error);
-    PathAnswer base = base_directory(*directory, runtime().application().app_info().identifier);
-    if (!base.value || !*path) return answer(std::move(base));
-    return Reply::success(path_join(kStyle, {*base.value, **path}));
+    auto base = base_directory(*directory, runtime().application().app_info().identifier);
+    if (!base) return Reply::failure(base.error());
+    if (!*path) return Reply::success(*base);
+    return Reply::success(path_join(kStyle, {*base, **path}));
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "skiff/core/intercepted_request.hpp"
 #include "skiff/core/names.hpp"
+#include "skiff/core/windows/text.hpp"
 #include "skiff/win32/webview2/browser_arguments.hpp"
 #include "skiff/win32/webview2/com.hpp"
 #include "skiff/win32/webview2/environment_options.hpp"
@@ -19,7 +20,6 @@
 #include "skiff/win32/webview2/profile_folder.hpp"
 #include "skiff/win32/webview2/reply_routes.hpp"
 #include "skiff/win32/webview2/resource_exchange.hpp"
-#include "skiff/win32/webview2/text.hpp"
 #include "skiff/win32/webview2/user_language.hpp"
 
 namespace skiff::win32::webview2 {

@@ -5,8 +5,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include "skiff/core/windows/os_error.hpp"
-#include "skiff/win32/webview2/text.hpp"
+#include "skiff/core/os_error.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace skiff::win32::webview2 {
 

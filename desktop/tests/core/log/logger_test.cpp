@@ -26,7 +26,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST(Logger, WritesEveryLineFromEveryThreadOnceFlushed) {
   TempFolder folder;
   RotatingFile file(folder.path(), "client");
-  ASSERT_EQ(file.open(), std::nullopt);
+  ASSERT_TRUE(file.open());
   const auto path = file.generation(0);
   Logger logger(std::move(file));
   std::vector<std::thread> threads;

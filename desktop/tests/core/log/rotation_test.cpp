@@ -44,7 +44,7 @@ TEST(RotatingFile, KeepsTheNewestLinesWithinTheCap) {
   TempFolder folder;
   const RotationLimits limits{1000, 3};
   RotatingFile file(folder.path() / "logs", "client", limits);
-  ASSERT_EQ(file.open(), std::nullopt);
+  ASSERT_TRUE(file.open());
   const int lines = 500;  // 20 KB: many rotations
   for (int number = 1; number <= lines; ++number) ASSERT_TRUE(file.write(numbered_line(number)));
   expect_capped_tail(file, limits, lines);
@@ -55,8 +55,8 @@ TEST(RotatingFile, TwoCopiesOfTheProgramShareTheCap) {
   const RotationLimits limits{1000, 3};
   RotatingFile first(folder.path(), "client", limits);
   RotatingFile second(folder.path(), "client", limits);
-  ASSERT_EQ(first.open(), std::nullopt);
-  ASSERT_EQ(second.open(), std::nullopt);
+  ASSERT_TRUE(first.open());
+  ASSERT_TRUE(second.open());
   const int lines = 500;
   for (int number = 1; number <= lines; ++number) {
     ASSERT_TRUE((number % 2 ? first : second).write(numbered_line(number)));
@@ -68,9 +68,9 @@ TEST(RotatingFile, AFolderThatCannotBeMadeIsAnError) {
   TempFolder folder;
   std::ofstream(folder.path() / "state") << "a file where the folder belongs\n";
   RotatingFile file(folder.path() / "state" / "logs", "client");
-  auto error = file.open();
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find("state"), std::string::npos) << *error;
+  auto opened = file.open();
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.error().find("state"), std::string::npos) << opened.error();
   EXPECT_FALSE(file.write("a line\n"));
 }
 
