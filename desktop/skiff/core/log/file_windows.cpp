@@ -37,23 +37,14 @@ std::atomic<bool> fatal_path_set{false};
 
 }  // namespace
 
-std::string display_path(const std::filesystem::path& path) {
-  return to_utf8(path.native());
-}
-
-std::filesystem::path path_from_utf8(std::string_view text) {
-  return to_wide(text);
-}
-
 AppendFile::~AppendFile() {
   if (handle_ != -1) CloseHandle(as_handle(handle_));
 }
 
-Result<> AppendFile::open(const std::filesystem::path& path) {
-  HANDLE file = open_for_append(path.c_str());
-  if (file == INVALID_HANDLE_VALUE) {
-    return Failure{"cannot open " + display_path(path) + ": " + last_os_error_text()};
-  }
+Result<> AppendFile::open(const std::string& path) {
+  HANDLE file = open_for_append(to_wide(path).c_str());
+  if (file == INVALID_HANDLE_VALUE)
+    return Failure{"cannot open " + path + ": " + last_os_error_text()};
   if (handle_ != -1) CloseHandle(as_handle(handle_));
   handle_ = reinterpret_cast<std::intptr_t>(file);
   return {};
@@ -63,8 +54,8 @@ bool AppendFile::is_open() const {
   return handle_ != -1;
 }
 
-bool AppendFile::is_file_at(const std::filesystem::path& path) const {
-  HANDLE named = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+bool AppendFile::is_file_at(const std::string& path) const {
+  HANDLE named = CreateFileW(to_wide(path).c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
@@ -90,8 +81,30 @@ bool AppendFile::append(std::string_view bytes) {
   return true;
 }
 
-void set_fatal_target(const AppendFile&, const std::filesystem::path& path) {
-  const std::wstring& text = path.native();
+Result<> create_folders(const std::string& folder) {
+  const std::wstring wide = to_wide(folder);
+  // Each prefix that ends before a separator is a folder on the way; the root and the drive
+  // ("C:") already exist and answer an error that the next step makes irrelevant.
+  for (std::size_t end = wide.find(L'\\', 1); end != wide.npos; end = wide.find(L'\\', end + 1))
+    CreateDirectoryW(wide.substr(0, end).c_str(), nullptr);
+  if (CreateDirectoryW(wide.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+    return Failure{"cannot create " + folder + ": " + os_error_text(ERROR_ALREADY_EXISTS)};
+  }
+  return Failure{"cannot create " + folder + ": " + last_os_error_text()};
+}
+
+void remove_file(const std::string& path) {
+  DeleteFileW(to_wide(path).c_str());
+}
+
+void rename_file(const std::string& from, const std::string& to) {
+  MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+void set_fatal_target(const AppendFile&, const std::string& path) {
+  const std::wstring text = to_wide(path);
   if (text.size() > MAX_PATH) return;
   text.copy(fatal_path, text.size());
   fatal_path[text.size()] = L'\0';

@@ -17,7 +17,7 @@ constexpr std::string_view kFatalSubject = "fatal";
 
 }  // namespace
 
-void start(const std::filesystem::path& folder, const std::string& name) {
+void start(const std::string& folder, const std::string& name) {
   if (process_logger.load()) return;
   RotatingFile file(folder, name);
   if (auto opened = file.open(); !opened) {

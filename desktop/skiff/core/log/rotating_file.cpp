@@ -2,18 +2,7 @@
 
 namespace skiff::log {
 
-namespace {
-
-Result<> create_folders(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return Failure{"cannot create " + display_path(folder) + ": " + error.message()};
-  return {};
-}
-
-}  // namespace
-
-RotatingFile::RotatingFile(std::filesystem::path folder, std::string name, RotationLimits limits)
+RotatingFile::RotatingFile(std::string folder, std::string name, RotationLimits limits)
     : folder_(std::move(folder)), name_(std::move(name)), limits_(limits) {}
 
 Result<> RotatingFile::open() {
@@ -21,9 +10,9 @@ Result<> RotatingFile::open() {
   return file_.open(generation(0));
 }
 
-std::filesystem::path RotatingFile::generation(int number) const {
-  if (number == 0) return folder_ / path_from_utf8(name_ + ".log");
-  return folder_ / path_from_utf8(name_ + "." + std::to_string(number) + ".log");
+std::string RotatingFile::generation(int number) const {
+  if (number == 0) return join_path(folder_, name_ + ".log");
+  return join_path(folder_, name_ + "." + std::to_string(number) + ".log");
 }
 
 bool RotatingFile::write(std::string_view line) {
@@ -43,11 +32,9 @@ void RotatingFile::follow_rotation() {
 }
 
 void RotatingFile::rotate() {
-  std::error_code ignored;
-  std::filesystem::remove(generation(limits_.files_kept - 1), ignored);
-  for (int number = limits_.files_kept - 2; number >= 0; --number) {
-    std::filesystem::rename(generation(number), generation(number + 1), ignored);
-  }
+  remove_file(generation(limits_.files_kept - 1));
+  for (int number = limits_.files_kept - 2; number >= 0; --number)
+    rename_file(generation(number), generation(number + 1));
   (void)file_.open(generation(0));
 }
 

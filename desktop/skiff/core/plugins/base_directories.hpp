@@ -12,4 +12,7 @@ namespace skiff::plugins {
 // application's own folders. The folder, or a refusal text.
 Result<std::string> base_directory(std::string_view name, std::string_view identifier);
 
+// The process's current folder, from which relative paths resolve.
+Result<std::string> current_folder();
+
 }  // namespace skiff::plugins

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -93,6 +94,13 @@ bool is_known(std::string_view name) {
 }
 
 }  // namespace
+
+Result<std::string> current_folder() {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::current_path(error);
+  if (error) return Failure{error.message()};
+  return folder.string();
+}
 
 Result<std::string> base_directory(std::string_view name, std::string_view identifier) {
   if (!is_known(name)) return Failure{"unknown base directory " + std::string(name)};

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "skiff/core/os_error.hpp"
 #include "skiff/core/plugins/base_directories.hpp"
 #include "skiff/core/windows/text.hpp"
 
@@ -61,6 +62,18 @@ constexpr KnownName kKnownFolders[] = {
 };
 
 }  // namespace
+
+Result<std::string> current_folder() {
+  std::wstring folder(MAX_PATH, L'\0');
+  DWORD length = GetCurrentDirectoryW(DWORD(folder.size()), folder.data());
+  if (length > folder.size()) {
+    folder.resize(length);
+    length = GetCurrentDirectoryW(DWORD(folder.size()), folder.data());
+  }
+  if (length == 0 || length >= folder.size()) return Failure{last_os_error_text()};
+  folder.resize(length);
+  return to_utf8(folder);
+}
 
 Result<std::string> base_directory(std::string_view name, std::string_view identifier) {
   std::optional<std::string> path;

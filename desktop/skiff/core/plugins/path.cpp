@@ -1,7 +1,5 @@
 #include "skiff/core/plugins/path.hpp"
 
-#include <filesystem>
-
 #include "skiff/core/args.hpp"
 #include "skiff/core/plugins/base_directories.hpp"
 #include "skiff/core/plugins/command_table.hpp"
@@ -38,7 +36,9 @@ class PathPlugin final : public CommandTablePlugin {
     add("resolve", [](Invocation& call) {
       auto paths = decode_arg<std::vector<std::string>>(call, "paths");
       if (!paths) return Reply::failure(paths.error);
-      return Reply::success(path_resolve(kStyle, std::filesystem::current_path().string(), *paths));
+      auto cwd = current_folder();
+      if (!cwd) return Reply::failure(cwd.error());
+      return Reply::success(path_resolve(kStyle, *cwd, *paths));
     });
     add("basename", [](Invocation& call) {
       auto path = decode_arg<std::string>(call, "path");

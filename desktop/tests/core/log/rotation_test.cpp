@@ -43,7 +43,7 @@ void expect_capped_tail(const RotatingFile& file, const RotationLimits& limits, 
 TEST(RotatingFile, KeepsTheNewestLinesWithinTheCap) {
   TempFolder folder;
   const RotationLimits limits{1000, 3};
-  RotatingFile file(folder.path() / "logs", "client", limits);
+  RotatingFile file((folder.path() / "logs").string(), "client", limits);
   ASSERT_TRUE(file.open());
   const int lines = 500;  // 20 KB: many rotations
   for (int number = 1; number <= lines; ++number) ASSERT_TRUE(file.write(numbered_line(number)));
@@ -53,8 +53,8 @@ TEST(RotatingFile, KeepsTheNewestLinesWithinTheCap) {
 TEST(RotatingFile, TwoCopiesOfTheProgramShareTheCap) {
   TempFolder folder;
   const RotationLimits limits{1000, 3};
-  RotatingFile first(folder.path(), "client", limits);
-  RotatingFile second(folder.path(), "client", limits);
+  RotatingFile first(folder.path().string(), "client", limits);
+  RotatingFile second(folder.path().string(), "client", limits);
   ASSERT_TRUE(first.open());
   ASSERT_TRUE(second.open());
   const int lines = 500;
@@ -67,7 +67,7 @@ TEST(RotatingFile, TwoCopiesOfTheProgramShareTheCap) {
 TEST(RotatingFile, AFolderThatCannotBeMadeIsAnError) {
   TempFolder folder;
   std::ofstream(folder.path() / "state") << "a file where the folder belongs\n";
-  RotatingFile file(folder.path() / "state" / "logs", "client");
+  RotatingFile file((folder.path() / "state" / "logs").string(), "client");
   auto opened = file.open();
   ASSERT_FALSE(opened);
   EXPECT_NE(opened.error().find("state"), std::string::npos) << opened.error();
