@@ -85,7 +85,9 @@ Result<> create_folders(const std::string& folder) {
   const std::wstring wide = to_wide(folder);
   // Each prefix that ends before a separator is a folder on the way; the root and the drive
   // ("C:") already exist and answer an error that the next step makes irrelevant.
-  for (std::size_t end = wide.find(L'\\', 1); end != wide.npos; end = wide.find(L'\\', end + 1))
+  constexpr const wchar_t* kSeparators = L"\\/";
+  for (std::size_t end = wide.find_first_of(kSeparators, 1); end != wide.npos;
+       end = wide.find_first_of(kSeparators, end + 1))
     CreateDirectoryW(wide.substr(0, end).c_str(), nullptr);
   if (CreateDirectoryW(wide.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
     const DWORD attributes = GetFileAttributesW(wide.c_str());

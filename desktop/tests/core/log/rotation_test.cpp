@@ -64,6 +64,14 @@ TEST(RotatingFile, TwoCopiesOfTheProgramShareTheCap) {
   expect_capped_tail(first, limits, lines);
 }
 
+TEST(RotatingFile, CreatesItsFolderWithTheMissingParents) {
+  TempFolder folder;
+  RotatingFile file((folder.path() / "state" / "erp" / "logs").string(), "client");
+  ASSERT_TRUE(file.open());
+  ASSERT_TRUE(file.write("a line\n"));
+  EXPECT_EQ(read_file(file.generation(0)), "a line\n");
+}
+
 TEST(RotatingFile, AFolderThatCannotBeMadeIsAnError) {
   TempFolder folder;
   std::ofstream(folder.path() / "state") << "a file where the folder belongs\n";
