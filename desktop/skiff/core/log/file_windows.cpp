@@ -4,6 +4,7 @@
 
 #include "skiff/core/log/file.hpp"
 #include "skiff/core/os_error.hpp"
+#include "skiff/core/windows/folders.hpp"
 #include "skiff/core/windows/text.hpp"
 
 namespace skiff::log {
@@ -82,19 +83,9 @@ bool AppendFile::append(std::string_view bytes) {
 }
 
 Result<> create_folders(const std::string& folder) {
-  const std::wstring wide = to_wide(folder);
-  // Each prefix that ends before a separator is a folder on the way; the root and the drive
-  // ("C:") already exist and answer an error that the next step makes irrelevant.
-  constexpr const wchar_t* kSeparators = L"\\/";
-  for (std::size_t end = wide.find_first_of(kSeparators, 1); end != wide.npos;
-       end = wide.find_first_of(kSeparators, end + 1))
-    CreateDirectoryW(wide.substr(0, end).c_str(), nullptr);
-  if (CreateDirectoryW(wide.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-    return Failure{"cannot create " + folder + ": " + os_error_text(ERROR_ALREADY_EXISTS)};
-  }
-  return Failure{"cannot create " + folder + ": " + last_os_error_text()};
+  if (auto made = create_folder_with_parents(to_wide(folder)); !made)
+    return Failure{"cannot create " + folder + ": " + made.error()};
+  return {};
 }
 
 void remove_file(const std::string& path) {

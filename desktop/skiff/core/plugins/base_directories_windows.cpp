@@ -9,6 +9,7 @@
 
 #include "skiff/core/os_error.hpp"
 #include "skiff/core/plugins/base_directories.hpp"
+#include "skiff/core/windows/folders.hpp"
 #include "skiff/core/windows/text.hpp"
 
 namespace skiff::plugins {
@@ -16,12 +17,9 @@ namespace skiff::plugins {
 namespace {
 
 std::optional<std::string> known_folder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
-  std::optional<std::string> folder;
-  if (SUCCEEDED(result) && path) folder = to_utf8(path);
-  CoTaskMemFree(path);
-  return folder;
+  auto path = known_folder_path(id);
+  if (!path) return std::nullopt;
+  return to_utf8(*path);
 }
 
 std::optional<std::string> temp_folder() {

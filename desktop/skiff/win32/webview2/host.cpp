@@ -430,10 +430,10 @@ HostOutcome create_webview_host(HWND parent, const WindowSpec& window_spec, Runt
     return HostError{webview_creation_error("a fixed page colour scheme is not supported")};
   }
   auto folder = prepare_profile_folder(runtime.application().app_info().identifier);
-  if (auto* error = std::get_if<std::string>(&folder)) return HostError{*error};
+  if (!folder) return HostError{folder.error()};
 
   auto host = std::make_unique<Host>(parent, window_spec, runtime);
-  if (auto stop = host->start(std::get<std::wstring>(folder))) {
+  if (auto stop = host->start(*folder)) {
     if (auto* failure = std::get_if<Failure>(&*stop)) {
       return HostError{webview_creation_error(failure->what)};
     }
