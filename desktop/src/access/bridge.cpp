@@ -1,7 +1,6 @@
 #include "access/bridge.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <memory>
 
 #include "access/channel_message.hpp"
@@ -9,6 +8,7 @@
 #include "access/endpoint_request.hpp"
 #include "access/page_scripts.hpp"
 #include "skiff/core/custom_scheme.hpp"
+#include "skiff/core/diagnostic_output.hpp"
 #include "skiff/core/fatal.hpp"
 #include "skiff/core/names.hpp"
 
@@ -36,7 +36,7 @@ Bridge::Bridge(const AccessTable& table, const AppSettings& settings, skiff::Run
       pages_(pages),
       freeze_prototype_(settings.security.freeze_prototype),
       admission_(table, runtime.plugins(), runtime.invoke_key(),
-                 origin_rules(settings, pages.convention), {}, std::cerr) {
+                 origin_rules(settings, pages.convention), {}, skiff::write_diagnostic) {
   // Calls go straight into the bridge; the shell has no sandboxed isolation frame to route
   // them through, so it refuses to start with settings that ask for one.
   if (std::holds_alternative<IsolationPattern>(settings.security.pattern))

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "skiff/core/runtime.hpp"
-#include "skiff/win32/webview2/text.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace skiff::win32::webview2 {
 namespace {
