@@ -2,8 +2,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ostream>
-#include <streambuf>
 
 #include "access/admission.hpp"
 #include "skiff/core/bridge/endpoint_request.hpp"
@@ -25,11 +23,6 @@ class NullPlugin final : public skiff::Plugin {
   }
 };
 
-class DiscardBuffer final : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-};
-
 void admission(benchmark::State& state, std::string_view origin, std::string_view key) {
   const AccessTable table = build_access_table();
   skiff::PluginRegistry plugins;
@@ -38,9 +31,7 @@ void admission(benchmark::State& state, std::string_view origin, std::string_vie
   rules.convention = skiff::SchemeConvention::linux_custom_scheme;
   rules.asset_scheme = "skiff";
   rules.custom_schemes = {"skiff", "ipc"};
-  DiscardBuffer discard;
-  std::ostream diagnostics(&discard);
-  AdmissionCheck check(table, plugins, std::string(kKey), rules, {}, diagnostics);
+  AdmissionCheck check(table, plugins, std::string(kKey), rules, {}, [](std::string_view) {});
 
   skiff::CallRequest request;
   request.command = "plugin:window|title";

@@ -32,8 +32,8 @@ class TempFolder {
 // the (untimed) wait for the writer keeps the queue from filling, so no line is dropped unseen.
 void BM_LogLine(benchmark::State& state) {
   TempFolder folder;
-  skiff::log::RotatingFile file(folder.path(), "bench");
-  if (file.open()) {
+  skiff::log::RotatingFile file(folder.path().string(), "bench");
+  if (!file.open()) {
     state.SkipWithError("the log file cannot be opened");
     return;
   }

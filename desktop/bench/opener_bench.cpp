@@ -35,8 +35,8 @@ void check_url(benchmark::State& state, const std::string& url, bool expected) {
   const auto& scopes = opener_scopes();
   for (auto _ : state) {
     auto scope = opener::decode_scope(scopes);
-    auto outcome = opener::admit_url(std::get<opener::Scope>(scope), url, std::nullopt);
-    if (std::holds_alternative<opener::OpenRequest>(outcome) != expected) {
+    auto outcome = opener::admit_url(*scope, url, std::nullopt);
+    if (outcome.has_value() != expected) {
       state.SkipWithError("the scope check gave the wrong answer");
       break;
     }
@@ -45,10 +45,10 @@ void check_url(benchmark::State& state, const std::string& url, bool expected) {
 }
 
 void check_url_decoded_once(benchmark::State& state, const std::string& url, bool expected) {
-  const auto scope = std::get<opener::Scope>(opener::decode_scope(opener_scopes()));
+  const auto scope = *opener::decode_scope(opener_scopes());
   for (auto _ : state) {
     auto outcome = opener::admit_url(scope, url, std::nullopt);
-    if (std::holds_alternative<opener::OpenRequest>(outcome) != expected) {
+    if (outcome.has_value() != expected) {
       state.SkipWithError("the scope check gave the wrong answer");
       break;
     }

@@ -48,9 +48,10 @@ void BM_ShellStartupBeforeWindowSystem(benchmark::State& state) {
   for (auto _ : state) {
     const std::string invoke_key = skiff::make_invoke_key();
     std::unique_ptr<corvanta::AppContext> context;
-    if (auto error = skiff::run_on_new_thread(
-            "app-context-builder", 8 << 20, [&context] { context = corvanta::build_context(); })) {
-      state.SkipWithError(error->c_str());
+    auto built = skiff::run_on_new_thread("app-context-builder", 8 << 20,
+                                          [&context] { context = corvanta::build_context(); });
+    if (!built) {
+      state.SkipWithError(built.error().c_str());
       break;
     }
     auto application = corvanta::make_shell_application(std::move(context));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
-#include <sstream>
+#include <string>
 
 #include "access/access_table.hpp"
 #include "access/admission.hpp"
@@ -67,11 +67,11 @@ std::optional<skiff::Reply> check_admission(const skiff::CallRequest& request,
                                             skiff::SchemeConvention convention,
                                             const skiff::WebviewLabel& caller) {
   static Shell shell;
-  std::ostringstream diagnostics;
+  std::string diagnostics;
   access::OriginRules rules = access::origin_rules(AppSettings{});
   rules.convention = convention;
   access::AdmissionCheck check(shell.table, shell.plugins, std::string(kTestInvokeKey), rules, {},
-                               diagnostics);
+                               [&diagnostics](std::string_view line) { diagnostics += line; });
 
   const int calls_before = shell.plugin_calls();
   int replies = 0;
@@ -85,7 +85,7 @@ std::optional<skiff::Reply> check_admission(const skiff::CallRequest& request,
 
   if (request.invoke_key != kTestInvokeKey) {
     require(replies == 0 && !plugin_ran, "a wrong invoke key never yields a reply", shown);
-    const std::string line = diagnostics.str();
+    const std::string& line = diagnostics;
     require(std::count(line.begin(), line.end(), '\n') == 1, "a wrong key is noted once", line);
     // The same line whatever key was presented, and never the process's key.
     static const std::string first_line = line;

@@ -22,12 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
       newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1);
   const std::string shown = std::string(pattern) + " vs " + std::string(text);
 
-  std::string error;
-  auto glob = skiff::Glob::compile(pattern, &error);
+  auto glob = skiff::Glob::compile(pattern);
   const auto expected = reference_glob_match(pattern, text, options);
   require(glob.has_value() == expected.has_value(), "the same patterns compile", shown);
   if (!glob) {
-    require(!error.empty(), "a refused pattern has a reason", pattern);
+    require(!glob.error().empty(), "a refused pattern has a reason", pattern);
     return 0;
   }
   std::size_t steps = 0;

@@ -42,21 +42,21 @@ void check_open(const skiff::Invocation& invocation, const opener::Scope& scope,
   if (!target || !with) return;
   if (url) {
     auto admitted = opener::admit_url(scope, *target, *with);
-    if (auto* request = std::get_if<opener::OpenRequest>(&admitted)) {
+    if (admitted) {
       require(in_program_scope(*target) && !*with, "only a URL in scope without program opens",
               *target);
-      require(request->target == *target && !request->program, "the URL opens as received",
-              request->target);
+      require(admitted->target == *target && !admitted->program, "the URL opens as received",
+              admitted->target);
     } else {
       require(!in_program_scope(*target) || *with, "a URL in scope without program opens", *target);
-      require(std::get<std::string>(admitted) == refusal("url", *target, *with),
-              "a refused URL gets the opener's text", std::get<std::string>(admitted));
+      require(admitted.error() == refusal("url", *target, *with),
+              "a refused URL gets the opener's text", admitted.error());
     }
   } else {
     auto admitted = opener::admit_path(scope, *target, *with, opener::OpenerState{});
-    require(std::holds_alternative<std::string>(admitted), "no path is in scope", *target);
-    require(std::get<std::string>(admitted) == refusal("path", *target, *with),
-            "a refused path gets the opener's text", std::get<std::string>(admitted));
+    require(!admitted, "no path is in scope", *target);
+    require(admitted.error() == refusal("path", *target, *with),
+            "a refused path gets the opener's text", admitted.error());
   }
 }
 
@@ -64,8 +64,7 @@ void check_open(const skiff::Invocation& invocation, const opener::Scope& scope,
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   if (size == 0) return 0;
-  static const opener::Scope scope =
-      std::get<opener::Scope>(opener::decode_scope(program_scopes()));
+  static const opener::Scope scope = *opener::decode_scope(program_scopes());
   constexpr std::array<const char*, 4> kCommands = {"open_url", "open_path", "reveal_item_in_dir",
                                                     "open_url"};
   skiff::Invocation invocation;
@@ -77,8 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (body.is_discarded()) return -1;
     invocation.request.body = body;
     auto entry = opener::decode_entry(body);
-    if (auto* reason = std::get_if<std::string>(&entry))
-      require(!reason->empty(), "a refused scope entry has a reason", body.dump());
+    if (!entry) require(!entry.error().empty(), "a refused scope entry has a reason", body.dump());
   }
   if (invocation.command == "reveal_item_in_dir") {
     auto paths = skiff::decode_arg<std::vector<std::string>>(invocation, "paths");

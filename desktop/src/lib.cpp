@@ -23,10 +23,9 @@ void run() {
   // The context is large: it is built on a thread with an 8 MiB stack, never on the main
   // thread, whose stack is 1 MiB.
   std::unique_ptr<AppContext> context;
-  if (auto error = skiff::run_on_new_thread("app-context-builder", kContextThreadStack,
-                                            [&context] { context = build_context(); })) {
-    skiff::fatal_stop(*error);
-  }
+  auto built = skiff::run_on_new_thread("app-context-builder", kContextThreadStack,
+                                        [&context] { context = build_context(); });
+  if (!built) skiff::fatal_stop(built.error());
 
   skiff::ShellError error = builder.run(make_shell_application(std::move(context)));
   skiff::fatal_stop("error while running the Skiff application: " + error.description);

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "opener/windows_paths.hpp"
-#include "skiff/win32/text.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr int kFailed = 2;
 constexpr int kUsage = 3;
 
 std::string utf8(const std::wstring& text) {
-  return skiff::win32::to_utf8(text);
+  return skiff::to_utf8(text);
 }
 
 // What the check found: its status and, when it succeeded, the signer certificate's common name.

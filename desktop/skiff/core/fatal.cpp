@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "skiff/core/diagnostic_output.hpp"
 #include "skiff/core/log/log.hpp"
 #include "skiff/core/thread.hpp"
 
@@ -20,8 +21,7 @@ std::string fatal_report(std::string_view thread_name, unsigned long long thread
 
 void fatal_stop(std::string_view message, std::source_location where) {
   std::string report = fatal_report(current_thread_name(), current_thread_id(), message, where);
-  std::fwrite(report.data(), 1, report.size(), stderr);
-  std::fflush(stderr);
+  write_diagnostic(report);
   log_fatal_report(report);
   fail_fast();
 }
@@ -29,8 +29,7 @@ void fatal_stop(std::string_view message, std::source_location where) {
 void report_out_of_memory(std::size_t bytes) {
   char line[96];
   int n = std::snprintf(line, sizeof line, "memory allocation of %zu bytes failed\n", bytes);
-  std::fwrite(line, 1, std::size_t(n), stderr);
-  std::fflush(stderr);
+  write_diagnostic({line, std::size_t(n)});
   log_fatal_line_from_handler(line, std::size_t(n));
   fail_fast();
 }

@@ -42,7 +42,7 @@ char32_t fold(char32_t c) {
 
 }  // namespace
 
-std::optional<Glob> Glob::compile(std::string_view pattern, std::string* error) {
+Result<Glob> Glob::compile(std::string_view pattern) {
   Glob glob;
   glob.pattern_ = std::string(pattern);
   std::u32string chars = decode_utf8(pattern);
@@ -66,8 +66,7 @@ std::optional<Glob> Glob::compile(std::string_view pattern, std::string* error) 
       while (j < chars.size() && (chars[j] != ']' || j == first)) {
         if (j + 2 < chars.size() && chars[j + 1] == '-' && chars[j + 2] != ']') {
           if (chars[j + 2] < chars[j]) {
-            if (error) *error = "invalid range in character class at position " + std::to_string(i);
-            return std::nullopt;
+            return Failure{"invalid range in character class at position " + std::to_string(i)};
           }
           token.ranges.push_back({chars[j], chars[j + 2]});
           j += 3;
@@ -77,8 +76,7 @@ std::optional<Glob> Glob::compile(std::string_view pattern, std::string* error) 
         }
       }
       if (j >= chars.size()) {
-        if (error) *error = "unclosed character class at position " + std::to_string(i);
-        return std::nullopt;
+        return Failure{"unclosed character class at position " + std::to_string(i)};
       }
       glob.tokens_.push_back(std::move(token));
       i = j;

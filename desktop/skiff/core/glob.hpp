@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "skiff/core/result.hpp"
+
 namespace skiff {
 
 struct GlobOptions {
@@ -21,8 +23,8 @@ struct GlobOptions {
 
 class Glob {
  public:
-  // Compiles the pattern; on failure returns nothing and, when `error` is given, the reason.
-  static std::optional<Glob> compile(std::string_view pattern, std::string* error = nullptr);
+  // Compiles the pattern; a refusal carries the reason.
+  static Result<Glob> compile(std::string_view pattern);
 
   bool matches(std::string_view text, const GlobOptions& options = {}) const;
   // The same match, adding the matcher's steps (one per turn of its loop) to `steps`: lets the

@@ -2,9 +2,10 @@
 // Threads of our own: names, stack reservations, and the main thread's preparation.
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "skiff/core/result.hpp"
 
 namespace skiff {
 
@@ -21,8 +22,7 @@ void prepare_main_thread();
 void prepare_thread_for_overflow_report();
 
 // Runs `work` on a new thread named `name` whose stack is a reservation of `stack_bytes`, and
-// waits for it. Returns an error text when the thread cannot be created or joined.
-std::optional<std::string> run_on_new_thread(std::string name, std::size_t stack_bytes,
-                                             std::function<void()> work);
+// waits for it. Fails when the thread cannot be created or joined.
+Result<> run_on_new_thread(std::string name, std::size_t stack_bytes, std::function<void()> work);
 
 }  // namespace skiff

@@ -2,8 +2,7 @@
 
 #include <glib.h>
 
-#include <cerrno>
-#include <cstring>
+#include "skiff/core/os_error.hpp"
 
 namespace skiff::gtk {
 
@@ -20,11 +19,9 @@ ProfileFolders profile_folders(std::string_view identifier) {
   return {join(g_get_user_data_dir(), identifier), join(g_get_user_cache_dir(), identifier)};
 }
 
-std::optional<std::string> create_folder(const std::string& path) {
-  if (g_mkdir_with_parents(path.c_str(), 0700) == 0) return std::nullopt;
-  int error = errno;
-  return "failed to create folder " + path + ": " + std::strerror(error) + " (os error " +
-         std::to_string(error) + ")";
+Result<> create_folder(const std::string& path) {
+  if (g_mkdir_with_parents(path.c_str(), 0700) == 0) return {};
+  return Failure{"failed to create folder " + path + ": " + last_os_error_text()};
 }
 
 }  // namespace skiff::gtk

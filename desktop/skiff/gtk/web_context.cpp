@@ -11,7 +11,7 @@ namespace {
 std::variant<WebKitWebContext*, std::string> create_web_context(Runtime& runtime) {
   ProfileFolders folders = profile_folders(runtime.application().app_info().identifier);
   for (const auto& folder : {folders.data, folders.cache}) {
-    if (auto error = create_folder(folder)) return *error;
+    if (auto made = create_folder(folder); !made) return made.error();
   }
 
   WebKitWebsiteDataManager* data =

@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "skiff/core/file_drop.hpp"
-#include "skiff/core/windows/os_error.hpp"
-#include "skiff/win32/text.hpp"
+#include "skiff/core/os_error.hpp"
+#include "skiff/core/windows/text.hpp"
 #include "skiff/win32/window.hpp"
 
 namespace skiff::win32 {

@@ -5,7 +5,7 @@
 #include <ole2.h>
 
 #include "skiff/core/fatal.hpp"
-#include "skiff/core/windows/os_error.hpp"
+#include "skiff/core/os_error.hpp"
 #include "skiff/win32/dpi.hpp"
 
 namespace skiff::win32 {

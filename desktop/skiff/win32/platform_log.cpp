@@ -3,8 +3,8 @@
 #include <string>
 
 #include "skiff/core/log/log.hpp"
+#include "skiff/core/windows/text.hpp"
 #include "skiff/win32/os_version.hpp"
-#include "skiff/win32/webview2/text.hpp"
 
 namespace skiff::win32 {
 
@@ -19,7 +19,7 @@ void log_platform(const std::optional<webview2::RuntimeLocation>& runtime) {
               "runtime WebView2 of a browser folder given by environment or policy "
               "(version unknown)");
   } else {
-    log::info("start", "runtime WebView2 " + webview2::to_utf8(runtime->version));
+    log::info("start", "runtime WebView2 " + to_utf8(runtime->version));
   }
 }
 

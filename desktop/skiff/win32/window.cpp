@@ -1,8 +1,8 @@
 #include "skiff/win32/window.hpp"
 
+#include "skiff/core/windows/text.hpp"
 #include "skiff/win32/dpi.hpp"
 #include "skiff/win32/icon.hpp"
-#include "skiff/win32/text.hpp"
 #include "skiff/win32/theme.hpp"
 #include "skiff/win32/window_style.hpp"
 

@@ -108,9 +108,8 @@ std::shared_ptr<const skiff::CallScopes> AccessTable::call_scopes(
 }
 
 AccessTable build_access_table() {
-  std::string error;
-  auto main_window = skiff::Glob::compile("main", &error);
-  if (!main_window) skiff::fatal_stop("invalid window pattern \"main\": " + error);
+  auto main_window = skiff::Glob::compile("main");
+  if (!main_window) skiff::fatal_stop("invalid window pattern \"main\": " + main_window.error());
 
   EntryMap allowed;
   for (const auto& group : allowed_plugin_commands()) {

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <exception>
 #include <memory>
-#include <ostream>
 
 #include "access/command_name.hpp"
 #include "access/invoke_key.hpp"
@@ -51,21 +50,20 @@ std::string command_not_found_text(std::string_view command) {
 AdmissionCheck::AdmissionCheck(const AccessTable& table, skiff::PluginRegistry& plugins,
                                std::string invoke_key, OriginRules origin_rules,
                                std::function<bool(skiff::Invocation&)> app_commands,
-                               std::ostream& diagnostics)
+                               std::function<void(std::string_view line)> diagnostics)
     : table_(table),
       plugins_(plugins),
       invoke_key_(std::move(invoke_key)),
       origin_rules_(std::move(origin_rules)),
       app_commands_(std::move(app_commands)),
-      diagnostics_(diagnostics) {}
+      diagnostics_(std::move(diagnostics)) {}
 
 void AdmissionCheck::admit(skiff::CallRequest request, const skiff::WebviewLabel& caller,
                            skiff::ReplySink reply) const {
   const Origin origin{classify_origin(request.origin_url, origin_rules_), request.origin_url};
 
   if (!invoke_keys_match(request.invoke_key, invoke_key_)) {
-    diagnostics_ << "Skiff: dropped a page call that presented a wrong invoke key\n";
-    diagnostics_.flush();
+    diagnostics_("Skiff: dropped a page call that presented a wrong invoke key\n");
     call_log_->wrong_key();
     return;
   }

@@ -1,7 +1,6 @@
 #pragma once
 // The admission check: every page call passes it before any native code runs.
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,10 +22,10 @@ class AdmissionCheck {
  public:
   // `app_commands` handles the application's own commands (those without "plugin:") and says
   // whether it took the call; empty when the application has none. The wrong-key line goes
-  // to `diagnostics`.
+  // to `diagnostics` (standard error in the program).
   AdmissionCheck(const AccessTable& table, skiff::PluginRegistry& plugins, std::string invoke_key,
                  OriginRules origin_rules, std::function<bool(skiff::Invocation&)> app_commands,
-                 std::ostream& diagnostics);
+                 std::function<void(std::string_view line)> diagnostics);
 
   // Admits the call and hands it to its plug-in or handler, or answers it through `reply`
   // with a refusal; a call with a wrong invoke key is dropped without any reply. `reply` is
@@ -46,7 +45,7 @@ class AdmissionCheck {
   std::string invoke_key_;
   OriginRules origin_rules_;
   std::function<bool(skiff::Invocation&)> app_commands_;
-  std::ostream& diagnostics_;
+  std::function<void(std::string_view line)> diagnostics_;
   std::shared_ptr<CallLog> call_log_ = std::make_shared<CallLog>();
 };
 

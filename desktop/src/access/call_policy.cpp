@@ -1,8 +1,8 @@
 #include "access/call_policy.hpp"
 
 #include <algorithm>
-#include <iostream>
 
+#include "skiff/core/diagnostic_output.hpp"
 #include "skiff/core/fatal.hpp"
 #include "skiff/core/names.hpp"
 
@@ -27,7 +27,7 @@ OriginRules origin_rules(const AppSettings& settings, skiff::SchemeConvention co
 CallPolicy::CallPolicy(const AccessTable& table, const AppSettings& settings,
                        skiff::Runtime& runtime, skiff::SchemeConvention convention)
     : admission_(table, runtime.plugins(), runtime.invoke_key(), origin_rules(settings, convention),
-                 {}, std::cerr) {
+                 {}, skiff::write_diagnostic) {
   // Calls go straight to the admission check; the shell has no sandboxed isolation frame to
   // route them through, so it refuses to start with settings that ask for one.
   if (std::holds_alternative<IsolationPattern>(settings.security.pattern))

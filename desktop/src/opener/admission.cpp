@@ -15,19 +15,18 @@ std::string refusal(std::string_view what, const std::string& target,
 
 }  // namespace
 
-std::variant<OpenRequest, std::string> admit_url(const Scope& scope, std::string url,
-                                                 std::optional<std::string> with) {
+skiff::Result<OpenRequest> admit_url(const Scope& scope, std::string url,
+                                     std::optional<std::string> with) {
   if (!admits(scope, EntryKind::url, url, with, url_match_options()))
-    return refusal("url", url, with);
+    return skiff::Failure{refusal("url", url, with)};
   if (with == kInAppBrowser) with.reset();
   return OpenRequest{std::move(url), std::move(with)};
 }
 
-std::variant<OpenRequest, std::string> admit_path(const Scope& scope, std::string path,
-                                                  std::optional<std::string> with,
-                                                  const OpenerState& state) {
+skiff::Result<OpenRequest> admit_path(const Scope& scope, std::string path,
+                                      std::optional<std::string> with, const OpenerState& state) {
   if (!admits(scope, EntryKind::path, path, with, path_match_options(state)))
-    return refusal("path", path, with);
+    return skiff::Failure{refusal("path", path, with)};
   return OpenRequest{std::move(path), std::move(with)};
 }
 

@@ -2,10 +2,10 @@
 // The scope check of open_url and open_path, with their refusal texts.
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "opener/scope.hpp"
 #include "opener/state.hpp"
+#include "skiff/core/result.hpp"
 
 namespace corvanta::opener {
 
@@ -18,13 +18,12 @@ struct OpenRequest {
 // Checks the URL exactly as received against the URL entries; refuses with
 // "Not allowed to open url <url>" (+ " with <program>"). The program "inAppBrowser" is dropped
 // once the call is admitted.
-std::variant<OpenRequest, std::string> admit_url(const Scope& scope, std::string url,
-                                                 std::optional<std::string> with);
+skiff::Result<OpenRequest> admit_url(const Scope& scope, std::string url,
+                                     std::optional<std::string> with);
 
 // Checks the path against the path entries; refuses with "Not allowed to open path <path>"
 // (+ " with <program>").
-std::variant<OpenRequest, std::string> admit_path(const Scope& scope, std::string path,
-                                                  std::optional<std::string> with,
-                                                  const OpenerState& state);
+skiff::Result<OpenRequest> admit_path(const Scope& scope, std::string path,
+                                      std::optional<std::string> with, const OpenerState& state);
 
 }  // namespace corvanta::opener

@@ -25,12 +25,11 @@ skiff::Reply open_checked(const skiff::Invocation& invocation, std::string_view 
 
   static const skiff::CallScopes kNoScopes;
   auto scope = decode_scope(invocation.scopes ? *invocation.scopes : kNoScopes);
-  if (auto* error = std::get_if<std::string>(&scope)) return skiff::Reply::failure(*error);
+  if (!scope) return skiff::Reply::failure(scope.error());
 
-  std::variant<OpenRequest, std::string> admitted =
-      admit(std::get<Scope>(scope), std::move(*target), std::move(*with));
-  if (auto* refusal = std::get_if<std::string>(&admitted)) return skiff::Reply::failure(*refusal);
-  const auto& request = std::get<OpenRequest>(admitted);
+  skiff::Result<OpenRequest> admitted = admit(*scope, std::move(*target), std::move(*with));
+  if (!admitted) return skiff::Reply::failure(admitted.error());
+  const auto& request = *admitted;
   return outcome(open(request.target, request.program));
 }
 

@@ -22,8 +22,8 @@ class OpenerPlugin final : public skiff::Plugin {
 
   void setup(skiff::Runtime& runtime) override {
     auto state = read_state(runtime.application().plugin_settings(name()));
-    if (auto* error = std::get_if<std::string>(&state)) skiff::fatal_stop(*error);
-    state_ = std::make_shared<const OpenerState>(std::get<OpenerState>(state));
+    if (!state) skiff::fatal_stop(state.error());
+    state_ = std::make_shared<const OpenerState>(*state);
     runtime_ = &runtime;
   }
 

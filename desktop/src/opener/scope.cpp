@@ -25,7 +25,7 @@ const std::string* text_member(const nlohmann::json& value, const char* key) {
                                                       : nullptr;
 }
 
-std::variant<ProgramRule, std::string> decode_program_rule(const nlohmann::json& entry) {
+skiff::Result<ProgramRule> decode_program_rule(const nlohmann::json& entry) {
   auto app = entry.find("app");
   if (app == entry.end() || app->is_null()) return ProgramRule{};
   if (app->is_boolean()) {
@@ -34,9 +34,9 @@ std::variant<ProgramRule, std::string> decode_program_rule(const nlohmann::json&
   }
   if (app->is_string())
     return ProgramRule{ProgramRule::Kind::named_program, app->get<std::string>()};
-  return "the \"app\" value " + app->dump() +
-         " of an opener scope entry matches no program rule: expected true, false or the "
-         "program's name";
+  return skiff::Failure{"the \"app\" value " + app->dump() +
+                        " of an opener scope entry matches no program rule: expected true, false "
+                        "or the program's name"};
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ bool ProgramRule::admits(const std::optional<std::string>& with) const {
   return false;
 }
 
-std::variant<ScopeEntry, std::string> decode_entry(const nlohmann::json& value) {
+skiff::Result<ScopeEntry> decode_entry(const nlohmann::json& value) {
   ScopeEntry entry;
   std::string pattern;
   if (const auto* url = text_member(value, "url")) {
@@ -65,22 +65,22 @@ std::variant<ScopeEntry, std::string> decode_entry(const nlohmann::json& value) 
     entry.kind = EntryKind::path;
     pattern = path_text_for_matching(*path);
   } else {
-    return "the opener scope entry " + value.dump() +
-           " matches no entry kind: expected an object with a \"url\" or a \"path\" text";
+    return skiff::Failure{"the opener scope entry " + value.dump() +
+                          " matches no entry kind: expected an object with a \"url\" or a "
+                          "\"path\" text"};
   }
 
   auto rule = decode_program_rule(value);
-  if (auto* error = std::get_if<std::string>(&rule)) return std::move(*error);
-  entry.program = std::get<ProgramRule>(std::move(rule));
+  if (!rule) return skiff::Failure{std::move(rule).error()};
+  entry.program = *std::move(rule);
 
-  std::string error;
-  auto glob = skiff::Glob::compile(pattern, &error);
-  if (!glob) return error;
+  auto glob = skiff::Glob::compile(pattern);
+  if (!glob) return skiff::Failure{std::move(glob).error()};
   entry.pattern = std::move(*glob);
   return entry;
 }
 
-std::variant<Scope, std::string> decode_scope(const skiff::CallScopes& scopes) {
+skiff::Result<Scope> decode_scope(const skiff::CallScopes& scopes) {
   Scope scope;
   // The command's own entries come first in each list.
   const std::pair<std::vector<ScopeEntry>*, const std::vector<nlohmann::json>*> sources[] = {
@@ -92,8 +92,8 @@ std::variant<Scope, std::string> decode_scope(const skiff::CallScopes& scopes) {
   for (const auto& [into, values] : sources) {
     for (const auto& value : *values) {
       auto entry = decode_entry(value);
-      if (auto* error = std::get_if<std::string>(&entry)) return std::move(*error);
-      into->push_back(std::get<ScopeEntry>(std::move(entry)));
+      if (!entry) return skiff::Failure{std::move(entry).error()};
+      into->push_back(*std::move(entry));
     }
   }
   return scope;

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +12,7 @@
 #include "opener/state.hpp"
 #include "skiff/core/glob.hpp"
 #include "skiff/core/plugin.hpp"
+#include "skiff/core/result.hpp"
 
 namespace corvanta::opener {
 
@@ -45,9 +45,9 @@ struct Scope {
 };
 
 // One entry, or the reason it fits no entry kind, no program rule or no glob pattern.
-std::variant<ScopeEntry, std::string> decode_entry(const nlohmann::json& value);
+skiff::Result<ScopeEntry> decode_entry(const nlohmann::json& value);
 // Every entry of a call's scopes; the first that does not decode ends with its reason.
-std::variant<Scope, std::string> decode_scope(const skiff::CallScopes& scopes);
+skiff::Result<Scope> decode_scope(const skiff::CallScopes& scopes);
 
 // URLs: the whole text, case-sensitively; "*" also matches "/", a leading dot needs no literal.
 skiff::GlobOptions url_match_options();

@@ -3,9 +3,10 @@
 // then shared read-only by every command.
 #include <optional>
 #include <string>
-#include <variant>
 
 #include <nlohmann/json.hpp>
+
+#include "skiff/core/result.hpp"
 
 namespace corvanta::opener {
 
@@ -17,6 +18,6 @@ struct OpenerState {
 
 // Reads the state from the plug-in's settings object (null when the application gives none);
 // a malformed settings object gives the reason.
-std::variant<OpenerState, std::string> read_state(const nlohmann::json& settings);
+skiff::Result<OpenerState> read_state(const nlohmann::json& settings);
 
 }  // namespace corvanta::opener

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "skiff/core/names.hpp"
 #include "skiff/core/plugins/path.hpp"
 
@@ -68,8 +66,9 @@ class Admission : public ::testing::Test {
   Outcome call(std::string command, std::string_view origin, std::string_view key = kKey,
                skiff::Payload body = nlohmann::json::object(),
                const skiff::WebviewLabel& caller = kMain) {
-    std::ostringstream diagnostics;
-    AdmissionCheck check(table_, plugins_, std::string(kKey), rules_, {}, diagnostics);
+    Outcome outcome;
+    AdmissionCheck check(table_, plugins_, std::string(kKey), rules_, {},
+                         [&outcome](std::string_view line) { outcome.diagnostics += line; });
     skiff::CallRequest request;
     request.command = std::move(command);
     request.callback = 1;
@@ -77,10 +76,8 @@ class Admission : public ::testing::Test {
     request.origin_url = *skiff::Url::parse(origin);
     request.body = std::move(body);
     request.invoke_key = std::string(key);
-    Outcome outcome;
     check.admit(std::move(request), caller,
                 [&outcome](skiff::Reply reply) { outcome.replies.push_back(std::move(reply)); });
-    outcome.diagnostics = diagnostics.str();
     return outcome;
   }
 
@@ -201,7 +198,6 @@ TEST_F(Admission, AHandlerThatThrowsOrAnswersTwiceStillGivesOneReply) {
 }
 
 TEST_F(Admission, ApplicationCommandsGoToTheApplicationHandler) {
-  std::ostringstream diagnostics;
   std::vector<std::string> seen;
   AdmissionCheck check(
       table_, plugins_, std::string(kKey), rules_,
@@ -211,7 +207,7 @@ TEST_F(Admission, ApplicationCommandsGoToTheApplicationHandler) {
         invocation.reply(skiff::Reply::success("hello"));
         return true;
       },
-      diagnostics);
+      [](std::string_view) {});
   std::vector<skiff::Reply> replies;
   for (std::string command : {"greet", "wave"}) {
     skiff::CallRequest request;

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "../core/plugins/runtime_fixture.hpp"
 #include "access/allowed_commands.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
@@ -240,9 +238,8 @@ TEST_F(CallPolicyTest, ADocumentsRepliesAndListenersEndWithIt) {
 // The table and the built-in plug-ins agree: every admitted shell command reaches a plug-in
 // that knows it, so no page ever meets a "not found" text for an admitted command.
 TEST_F(CallPolicyTest, EveryAdmittedShellCommandIsKnownToItsPlugin) {
-  std::ostringstream diagnostics;
   OriginRules rules = origin_rules(settings_);
-  AdmissionCheck check(table_, plugins_, std::string(kKey), rules, {}, diagnostics);
+  AdmissionCheck check(table_, plugins_, std::string(kKey), rules, {}, [](std::string_view) {});
   std::size_t checked = 0;
   for (const auto& [command, entries] : table_.allowed()) {
     if (command.starts_with("plugin:opener|")) continue;  // the link opener is not built in

@@ -64,9 +64,9 @@ TEST(Glob, HonoursSeparatorAndLeadingDotOptions) {
 
 TEST(Glob, RefusesMalformedClasses) {
   for (std::string_view pattern : {"[abc", "[", "x[!", "[z-a]"}) {
-    std::string error;
-    EXPECT_FALSE(Glob::compile(pattern, &error)) << pattern;
-    EXPECT_FALSE(error.empty());
+    const auto glob = Glob::compile(pattern);
+    ASSERT_FALSE(glob) << pattern;
+    EXPECT_FALSE(glob.error().empty());
   }
 }
 

@@ -15,7 +15,7 @@ TEST(RunOnNewThread, RunsNamedWithTheRequestedStackAndWaits) {
   std::string name;
   std::size_t stack = 0;
   bool ran = false;
-  auto error = run_on_new_thread("context-test", 8 * 1024 * 1024, [&] {
+  auto done = run_on_new_thread("context-test", 8 * 1024 * 1024, [&] {
     name = current_thread_name();
     ran = true;
 #ifndef _WIN32
@@ -29,16 +29,16 @@ TEST(RunOnNewThread, RunsNamedWithTheRequestedStackAndWaits) {
     stack = high - low;
 #endif
   });
-  EXPECT_FALSE(error);
+  EXPECT_TRUE(done) << done.error();
   EXPECT_TRUE(ran);
   EXPECT_EQ(name, "context-test");
   EXPECT_GE(stack, 8u * 1024 * 1024);
 }
 
 TEST(RunOnNewThread, ReportsAStackThatCannotBeReserved) {
-  auto error = run_on_new_thread("huge", std::size_t(1) << 62, [] {});
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->rfind("unable to create thread with ", 0), 0u) << *error;
+  auto done = run_on_new_thread("huge", std::size_t(1) << 62, [] {});
+  ASSERT_FALSE(done);
+  EXPECT_TRUE(done.error().starts_with("unable to create thread with ")) << done.error();
 }
 
 }  // namespace

@@ -75,13 +75,12 @@ TEST(OpenerState, ReadFromThePluginSettings) {
   };
   for (const auto& c : cases) {
     auto state = read_state(c.settings);
-    ASSERT_TRUE(std::holds_alternative<OpenerState>(state)) << c.settings.dump();
-    EXPECT_EQ(std::get<OpenerState>(state).require_literal_leading_dot, c.literal_dot);
+    ASSERT_TRUE(state) << c.settings.dump();
+    EXPECT_EQ(state->require_literal_leading_dot, c.literal_dot);
   }
-  EXPECT_EQ(std::get<std::string>(read_state(json{{"requireLiteralLeadingDot", "yes"}})),
+  EXPECT_EQ(read_state(json{{"requireLiteralLeadingDot", "yes"}}).error(),
             "the opener's setting requireLiteralLeadingDot must be a boolean");
-  EXPECT_EQ(std::get<std::string>(read_state(json::array())),
-            "the opener's settings must be an object");
+  EXPECT_EQ(read_state(json::array()).error(), "the opener's settings must be an object");
 }
 
 #if GTEST_HAS_DEATH_TEST && !defined(_WIN32)

@@ -19,15 +19,15 @@ skiff::CallScopes program_scopes() {
 
 Scope decoded(const skiff::CallScopes& scopes) {
   auto scope = decode_scope(scopes);
-  if (auto* error = std::get_if<std::string>(&scope)) ADD_FAILURE() << *error;
-  return std::get<Scope>(std::move(scope));
+  if (!scope) ADD_FAILURE() << scope.error();
+  return *std::move(scope);
 }
 
 // The admission's outcome as one text: the refusal, or what is opened and with what.
 std::string url_outcome(const Scope& scope, std::string url, std::optional<std::string> with) {
   auto result = admit_url(scope, std::move(url), std::move(with));
-  if (auto* refusal = std::get_if<std::string>(&result)) return *refusal;
-  const auto& request = std::get<OpenRequest>(result);
+  if (!result) return result.error();
+  const auto& request = *result;
   return "open " + request.target + (request.program ? " with " + *request.program : "");
 }
 
@@ -145,8 +145,7 @@ TEST(OpenerScope, GlobPatternsMatchWholeUrls) {
   for (const auto& c : cases) {
     skiff::CallScopes scopes;
     scopes.global.allow = {json{{"url", c.pattern}}};
-    EXPECT_EQ(std::holds_alternative<OpenRequest>(admit_url(decoded(scopes), c.url, {})),
-              c.admitted)
+    EXPECT_EQ(admit_url(decoded(scopes), c.url, {}).has_value(), c.admitted)
         << c.pattern << " vs " << c.url;
   }
 }
@@ -171,11 +170,10 @@ TEST(OpenerScope, UrlAndPathEntriesServeTheirOwnCommandOnly) {
   EXPECT_EQ(scope.allow[1].kind, EntryKind::path);
 
   const OpenerState state;
-  EXPECT_TRUE(
-      std::holds_alternative<OpenRequest>(admit_path(scope, "/srv/shared/a.pdf", {}, state)));
-  EXPECT_EQ(std::get<std::string>(admit_path(scope, "/etc/passwd", {}, state)),
+  EXPECT_TRUE(admit_path(scope, "/srv/shared/a.pdf", {}, state).has_value());
+  EXPECT_EQ(admit_path(scope, "/etc/passwd", {}, state).error(),
             "Not allowed to open path /etc/passwd");
-  EXPECT_EQ(std::get<std::string>(admit_path(scope, "/etc/passwd", "vim", state)),
+  EXPECT_EQ(admit_path(scope, "/etc/passwd", "vim", state).error(),
             "Not allowed to open path /etc/passwd with vim");
 
   skiff::CallScopes paths_only;
@@ -204,8 +202,7 @@ TEST(OpenerScope, PathPatternsStayWithinOneComponent) {
   };
   for (const auto& c : cases) {
     OpenerState state{c.literal_dot};
-    EXPECT_EQ(std::holds_alternative<OpenRequest>(admit_path(scope, c.path, {}, state)), c.admitted)
-        << c.path;
+    EXPECT_EQ(admit_path(scope, c.path, {}, state).has_value(), c.admitted) << c.path;
   }
 }
 
@@ -236,8 +233,8 @@ TEST(OpenerScope, EntriesThatFitNothingAreRefusedWithTheDecodersText) {
     skiff::CallScopes scopes = program_scopes();
     scopes.command.deny = {c.entry};
     auto scope = decode_scope(scopes);
-    ASSERT_TRUE(std::holds_alternative<std::string>(scope)) << c.entry.dump();
-    EXPECT_EQ(std::get<std::string>(scope), c.error);
+    ASSERT_FALSE(scope) << c.entry.dump();
+    EXPECT_EQ(scope.error(), c.error);
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "skiff/core/windows/text.hpp"
+
 namespace {
 
 std::wstring variable(const wchar_t* name) {
@@ -15,20 +17,16 @@ std::wstring variable(const wchar_t* name) {
   return length > 0 && length < 1024 ? std::wstring(value, length) : std::wstring();
 }
 
-std::string utf8(const wchar_t* text) {
-  int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(std::size_t(length), '\0');  // keeps the terminating NUL as the separator
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), length, nullptr, nullptr);
-  return out;
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   int count = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
   std::string record;
-  for (int i = 1; i < count; ++i) record += utf8(argv[i]);
+  for (int i = 1; i < count; ++i) {
+    record += skiff::to_utf8(argv[i]);
+    record += '\0';
+  }
 
   HANDLE file = CreateFileW(variable(L"CORVANTA_RECORD_FILE").c_str(), FILE_APPEND_DATA, 0, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

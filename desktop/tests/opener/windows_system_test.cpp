@@ -18,7 +18,7 @@
 #include "opener/commands.hpp"
 #include "opener/open.hpp"
 #include "opener/reveal.hpp"
-#include "skiff/core/windows/os_error.hpp"
+#include "skiff/core/os_error.hpp"
 #include "temp_folder.hpp"
 
 namespace corvanta::opener {

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     pool.submit([limit] { std::printf("%d\n", recurse(0, limit)); }, [](std::string) {});
     return 0;  // the pool waits for its task
   }
-  auto error = skiff::run_on_new_thread("deep-worker", 1 << 20,
-                                        [limit] { std::printf("%d\n", recurse(0, limit)); });
-  return error ? 2 : 0;
+  auto ran = skiff::run_on_new_thread("deep-worker", 1 << 20,
+                                      [limit] { std::printf("%d\n", recurse(0, limit)); });
+  return ran ? 0 : 2;
 }

@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   const char* where = argc > 1 ? argv[1] : "main";
   if (std::strcmp(where, "main") == 0) fail();
   if (std::strcmp(where, "thread") == 0) {
-    auto error = skiff::run_on_new_thread("probe-thread", 1 << 20, [] { fail(); });
-    return error ? 2 : 0;
+    auto ran = skiff::run_on_new_thread("probe-thread", 1 << 20, [] { fail(); });
+    return ran ? 0 : 2;
   }
   if (std::strcmp(where, "worker") == 0) {
     skiff::WorkerPool pool(1);

@@ -317,6 +317,17 @@ class ProgramFile(unittest.TestCase):
         self.assertTrue(imported)
         self.assertEqual(imported - SYSTEM_LIBRARIES, set())
 
+    def test_carries_none_of_the_cpp_runtimes_locale_stream_and_filesystem_code(self):
+        # Standard error is written with the system's own write and the log converts its paths
+        # itself: nothing may pull the C++ runtime's locale machinery back in (0.8 MB).
+        symbols = subprocess.run([ARGS.objdump, "-t", "-C", ARGS.program], check=True,
+                                 capture_output=True, text=True).stdout.splitlines()
+        # The symbol table is there to be read.
+        self.assertTrue(any("skiff::fatal_stop" in line for line in symbols))
+        for name in ("std::locale", "std::ios_base", "std::basic_ostream", "std::filesystem"):
+            with self.subTest(name=name):
+                self.assertEqual([line for line in symbols if name in line][:3], [])
+
 
 class MainWindow(WithSession):
     """A Windows 10 prefix at 96 DPI."""

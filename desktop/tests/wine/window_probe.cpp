@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "skiff/win32/text.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace {
 
-using skiff::win32::to_utf8;
+using skiff::to_utf8;
 
 std::string json_string(const std::wstring& text) {
   std::string out = "\"";

@@ -4,17 +4,18 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
+#include <filesystem>
 
 #include "skiff/core/log/file.hpp"
+#include "skiff/core/os_error.hpp"
 
 namespace skiff::log {
 
 namespace {
 
-std::string os_error(const std::string& what, const std::filesystem::path& path, int error) {
-  return what + " " + display_path(path) + ": " + std::strerror(error) + " (os error " +
-         std::to_string(error) + ")";
+Failure<std::string> os_error(const std::string& what, const std::string& path, int error) {
+  return Failure{what + " " + path + ": " + os_error_text(error)};
 }
 
 // The log file's descriptor as the fatal path sees it: it stays the same number when the file
@@ -23,33 +24,29 @@ std::atomic<int> fatal_descriptor{-1};
 
 }  // namespace
 
-std::string display_path(const std::filesystem::path& path) {
-  return path.string();
-}
-
 AppendFile::~AppendFile() {
   if (handle_ >= 0) ::close(int(handle_));
 }
 
-std::optional<std::string> AppendFile::open(const std::filesystem::path& path) {
+Result<> AppendFile::open(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return os_error("cannot open", path, errno);
   if (handle_ < 0) {
     handle_ = fd;
-    return std::nullopt;
+    return {};
   }
   int rc = ::dup2(fd, int(handle_));
   int error = errno;
   ::close(fd);
   if (rc < 0) return os_error("cannot reopen", path, error);
-  return std::nullopt;
+  return {};
 }
 
 bool AppendFile::is_open() const {
   return handle_ >= 0;
 }
 
-bool AppendFile::is_file_at(const std::filesystem::path& path) const {
+bool AppendFile::is_file_at(const std::string& path) const {
   struct stat open_file {
   }, named{};
   if (::fstat(int(handle_), &open_file) != 0 || ::stat(path.c_str(), &named) != 0) return false;
@@ -71,14 +68,22 @@ bool AppendFile::append(std::string_view bytes) {
   return true;
 }
 
-std::optional<std::string> create_folders(const std::filesystem::path& folder) {
+Result<> create_folders(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return "cannot create " + display_path(folder) + ": " + error.message();
-  return std::nullopt;
+  if (error) return Failure{"cannot create " + folder + ": " + error.message()};
+  return {};
 }
 
-void set_fatal_target(const AppendFile& file, const std::filesystem::path&) {
+void remove_file(const std::string& path) {
+  std::remove(path.c_str());
+}
+
+void rename_file(const std::string& from, const std::string& to) {
+  std::rename(from.c_str(), to.c_str());
+}
+
+void set_fatal_target(const AppendFile& file, const std::string&) {
   fatal_descriptor.store(int(file.native_handle()));
 }
 

@@ -3,7 +3,9 @@
 #include <atomic>
 
 #include "skiff/core/log/file.hpp"
-#include "skiff/core/windows/os_error.hpp"
+#include "skiff/core/os_error.hpp"
+#include "skiff/core/windows/folders.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace skiff::log {
 
@@ -36,31 +38,25 @@ std::atomic<bool> fatal_path_set{false};
 
 }  // namespace
 
-std::string display_path(const std::filesystem::path& path) {
-  std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 AppendFile::~AppendFile() {
   if (handle_ != -1) CloseHandle(as_handle(handle_));
 }
 
-std::optional<std::string> AppendFile::open(const std::filesystem::path& path) {
-  HANDLE file = open_for_append(path.c_str());
-  if (file == INVALID_HANDLE_VALUE) {
-    return "cannot open " + display_path(path) + ": " + os_error_text(GetLastError());
-  }
+Result<> AppendFile::open(const std::string& path) {
+  HANDLE file = open_for_append(to_wide(path).c_str());
+  if (file == INVALID_HANDLE_VALUE)
+    return Failure{"cannot open " + path + ": " + last_os_error_text()};
   if (handle_ != -1) CloseHandle(as_handle(handle_));
   handle_ = reinterpret_cast<std::intptr_t>(file);
-  return std::nullopt;
+  return {};
 }
 
 bool AppendFile::is_open() const {
   return handle_ != -1;
 }
 
-bool AppendFile::is_file_at(const std::filesystem::path& path) const {
-  HANDLE named = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+bool AppendFile::is_file_at(const std::string& path) const {
+  HANDLE named = CreateFileW(to_wide(path).c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
@@ -86,15 +82,22 @@ bool AppendFile::append(std::string_view bytes) {
   return true;
 }
 
-std::optional<std::string> create_folders(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return "cannot create " + display_path(folder) + ": " + error.message();
-  return std::nullopt;
+Result<> create_folders(const std::string& folder) {
+  if (auto made = create_folder_with_parents(to_wide(folder)); !made)
+    return Failure{"cannot create " + folder + ": " + made.error()};
+  return {};
 }
 
-void set_fatal_target(const AppendFile&, const std::filesystem::path& path) {
-  const std::wstring& text = path.native();
+void remove_file(const std::string& path) {
+  DeleteFileW(to_wide(path).c_str());
+}
+
+void rename_file(const std::string& from, const std::string& to) {
+  MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+void set_fatal_target(const AppendFile&, const std::string& path) {
+  const std::wstring text = to_wide(path);
   if (text.size() > MAX_PATH) return;
   text.copy(fatal_path, text.size());
   fatal_path[text.size()] = L'\0';

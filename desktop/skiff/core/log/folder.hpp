@@ -3,14 +3,14 @@
 // "~/.local/state/<identifier>/logs"); Windows "<local application data>\<identifier>\logs",
 // beside the web view runtime's own "EBWebView" folder in the profile folder, so that clearing
 // the runtime's data keeps the log.
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "skiff/core/result.hpp"
 
 namespace skiff::log {
 
 // The folder, or the reason there is none.
-std::variant<std::filesystem::path, std::string> log_folder(std::string_view identifier);
+Result<std::string> log_folder(std::string_view identifier);
 
 }  // namespace skiff::log

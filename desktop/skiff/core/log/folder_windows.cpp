@@ -1,23 +1,18 @@
 #include <windows.h>
 
 #include <knownfolders.h>
-#include <shlobj.h>
 
+#include "skiff/core/log/file.hpp"
 #include "skiff/core/log/folder.hpp"
-#include "skiff/core/windows/os_error.hpp"
+#include "skiff/core/windows/folders.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace skiff::log {
 
-std::variant<std::filesystem::path, std::string> log_folder(std::string_view identifier) {
-  PWSTR base = nullptr;
-  HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &base);
-  if (FAILED(result)) {
-    CoTaskMemFree(base);
-    return os_error_text(DWORD(result));
-  }
-  std::filesystem::path folder(base);
-  CoTaskMemFree(base);
-  return folder / std::u8string(identifier.begin(), identifier.end()) / L"logs";
+Result<std::string> log_folder(std::string_view identifier) {
+  auto base = known_folder_path(FOLDERID_LocalAppData);
+  if (!base) return Failure{base.error()};
+  return join_path(join_path(to_utf8(*base), identifier), "logs");
 }
 
 }  // namespace skiff::log

@@ -1,8 +1,8 @@
 #include "skiff/core/log/log.hpp"
 
 #include <atomic>
-#include <cstdio>
 
+#include "skiff/core/diagnostic_output.hpp"
 #include "skiff/core/log/file.hpp"
 #include "skiff/core/log/logger.hpp"
 
@@ -17,16 +17,22 @@ constexpr std::string_view kFatalSubject = "fatal";
 
 }  // namespace
 
-void start(const std::filesystem::path& folder, const std::string& name) {
+void start(const std::string& folder, const std::string& name) {
   if (process_logger.load()) return;
   RotatingFile file(folder, name);
-  if (auto refusal = file.open()) {
-    std::fprintf(stderr, "Skiff: no log file (%s); the client runs on without one\n",
-                 refusal->c_str());
+  if (auto opened = file.open(); !opened) {
+    report_no_log_file(opened.error());
     return;
   }
   set_fatal_target(file.current(), file.generation(0));
   process_logger.store(new Logger(std::move(file)));
+}
+
+void report_no_log_file(std::string_view reason) {
+  std::string line = "Skiff: no log file (";
+  line += reason;
+  line += "); the client runs on without one\n";
+  write_diagnostic(line);
 }
 
 void write(Level level, std::string_view subject, std::string_view text) noexcept {

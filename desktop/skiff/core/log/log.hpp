@@ -4,7 +4,6 @@
 // Never put in a line: cookies, the invoke key, request bodies or call payloads, query strings
 // or fragments (log addresses through loggable_address), file names a page passed in.
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,7 +13,10 @@ namespace skiff::log {
 
 // Opens "<folder>/<name>.log" and starts the writer thread. A folder or file that cannot be
 // written means no log and one line on standard error; the program runs on. Once per process.
-void start(const std::filesystem::path& folder, const std::string& name);
+void start(const std::string& folder, const std::string& name);
+
+// One line on standard error: there is no log file, for `reason`, and the program runs on.
+void report_no_log_file(std::string_view reason);
 
 // Queues one line and returns at once: no disk access, no exception, on any thread.
 void write(Level level, std::string_view subject, std::string_view text) noexcept;

@@ -1,7 +1,6 @@
 #include "skiff/core/log/logger.hpp"
 
-#include <cstdio>
-
+#include "skiff/core/diagnostic_output.hpp"
 #include "skiff/core/thread.hpp"
 
 namespace skiff::log {
@@ -103,10 +102,9 @@ void Logger::write_batch(std::vector<std::string>& batch, std::uint64_t dropped)
   for (const std::string& line : batch) refused |= !file_.write(line);
   if (refused && !disk_refused_) {
     disk_refused_ = true;
-    std::fputs(
+    write_diagnostic(
         "Skiff: the log file could not be written (disk full or not writable); "
-        "the client runs on without it\n",
-        stderr);
+        "the client runs on without it\n");
   }
 }
 

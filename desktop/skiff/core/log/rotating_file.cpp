@@ -2,17 +2,17 @@
 
 namespace skiff::log {
 
-RotatingFile::RotatingFile(std::filesystem::path folder, std::string name, RotationLimits limits)
+RotatingFile::RotatingFile(std::string folder, std::string name, RotationLimits limits)
     : folder_(std::move(folder)), name_(std::move(name)), limits_(limits) {}
 
-std::optional<std::string> RotatingFile::open() {
-  if (auto error = create_folders(folder_)) return error;
+Result<> RotatingFile::open() {
+  if (auto made = create_folders(folder_); !made) return made;
   return file_.open(generation(0));
 }
 
-std::filesystem::path RotatingFile::generation(int number) const {
-  if (number == 0) return folder_ / (name_ + ".log");
-  return folder_ / (name_ + "." + std::to_string(number) + ".log");
+std::string RotatingFile::generation(int number) const {
+  if (number == 0) return join_path(folder_, name_ + ".log");
+  return join_path(folder_, name_ + "." + std::to_string(number) + ".log");
 }
 
 bool RotatingFile::write(std::string_view line) {
@@ -27,16 +27,15 @@ bool RotatingFile::write(std::string_view line) {
 }
 
 void RotatingFile::follow_rotation() {
-  if (file_.is_open() && !file_.is_file_at(generation(0))) file_.open(generation(0));
+  // A file that cannot be reopened leaves the open one in use.
+  if (file_.is_open() && !file_.is_file_at(generation(0))) (void)file_.open(generation(0));
 }
 
 void RotatingFile::rotate() {
-  std::error_code ignored;
-  std::filesystem::remove(generation(limits_.files_kept - 1), ignored);
-  for (int number = limits_.files_kept - 2; number >= 0; --number) {
-    std::filesystem::rename(generation(number), generation(number + 1), ignored);
-  }
-  file_.open(generation(0));
+  remove_file(generation(limits_.files_kept - 1));
+  for (int number = limits_.files_kept - 2; number >= 0; --number)
+    rename_file(generation(number), generation(number + 1));
+  (void)file_.open(generation(0));
 }
 
 }  // namespace skiff::log

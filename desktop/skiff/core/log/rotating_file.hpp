@@ -4,8 +4,6 @@
 // dropping the oldest, so the files together never hold more than kept x cap bytes.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,12 +18,12 @@ struct RotationLimits {
 
 class RotatingFile {
  public:
-  RotatingFile(std::filesystem::path folder, std::string name, RotationLimits limits = {});
+  RotatingFile(std::string folder, std::string name, RotationLimits limits = {});
 
-  // Creates the folder and opens the current file; the error text on failure.
-  std::optional<std::string> open();
+  // Creates the folder and opens the current file.
+  Result<> open();
   // The file where generation 0 (the current one) to files_kept - 1 lives.
-  std::filesystem::path generation(int number) const;
+  std::string generation(int number) const;
   // Writes one line; false when the disk refused it.
   bool write(std::string_view line);
   // Moves to the current file if another copy of the program rotated this one away.
@@ -35,7 +33,7 @@ class RotatingFile {
  private:
   void rotate();
 
-  std::filesystem::path folder_;
+  std::string folder_;
   std::string name_;
   RotationLimits limits_;
   AppendFile file_;

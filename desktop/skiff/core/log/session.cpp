@@ -1,7 +1,5 @@
 #include "skiff/core/log/session.hpp"
 
-#include <cstdio>
-
 #include "skiff/core/log/folder.hpp"
 #include "skiff/core/log/log.hpp"
 #include "skiff/core/names.hpp"
@@ -28,12 +26,11 @@ std::string file_name(const std::string& program_name) {
 
 void begin_session(const AppInfo& app) {
   auto folder = log_folder(app.identifier);
-  if (auto* refusal = std::get_if<std::string>(&folder)) {
-    std::fprintf(stderr, "Skiff: no log file (%s); the client runs on without one\n",
-                 refusal->c_str());
+  if (!folder) {
+    report_no_log_file(folder.error());
     return;
   }
-  start(std::get<std::filesystem::path>(folder), file_name(app.name));
+  start(*folder, file_name(app.name));
   info("start", app.name + " " + app.version + ", " + std::string(names::kShellName) + " " +
                     std::string(names::kShellVersion) + ", bundle " +
                     app.bundle_type.value_or("none"));

@@ -1,7 +1,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "skiff/core/plugins/base_directories.hpp"
@@ -93,11 +95,18 @@ bool is_known(std::string_view name) {
 
 }  // namespace
 
-PathAnswer base_directory(std::string_view name, std::string_view identifier) {
-  if (!is_known(name)) return {std::nullopt, "unknown base directory " + std::string(name)};
+Result<std::string> current_folder() {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::current_path(error);
+  if (error) return Failure{error.message()};
+  return folder.string();
+}
+
+Result<std::string> base_directory(std::string_view name, std::string_view identifier) {
+  if (!is_known(name)) return Failure{"unknown base directory " + std::string(name)};
   auto path = folder(name, identifier);
-  if (!path) return {std::nullopt, "the " + std::string(name) + " folder is not known here"};
-  return {path, {}};
+  if (!path) return Failure{"the " + std::string(name) + " folder is not known here"};
+  return std::move(*path);
 }
 
 }  // namespace skiff::plugins

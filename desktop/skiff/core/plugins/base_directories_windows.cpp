@@ -4,28 +4,22 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <optional>
 #include <string>
 
+#include "skiff/core/os_error.hpp"
 #include "skiff/core/plugins/base_directories.hpp"
+#include "skiff/core/windows/folders.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace skiff::plugins {
 
 namespace {
 
-std::string utf8(const wchar_t* text, int length) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
 std::optional<std::string> known_folder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
-  std::optional<std::string> folder;
-  if (SUCCEEDED(result) && path) folder = utf8(path, static_cast<int>(wcslen(path)));
-  CoTaskMemFree(path);
-  return folder;
+  auto path = known_folder_path(id);
+  if (!path) return std::nullopt;
+  return to_utf8(*path);
 }
 
 std::optional<std::string> temp_folder() {
@@ -33,7 +27,7 @@ std::optional<std::string> temp_folder() {
   DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
   if (length == 0 || length > MAX_PATH) return std::nullopt;
   while (length > 3 && buffer[length - 1] == L'\\') --length;  // "C:\" keeps its separator
-  return utf8(buffer, static_cast<int>(length));
+  return to_utf8(std::wstring_view(buffer, length));
 }
 
 std::optional<std::string> executable_folder() {
@@ -42,7 +36,7 @@ std::optional<std::string> executable_folder() {
   if (length == 0 || length >= buffer.size()) return std::nullopt;
   buffer.resize(length);
   buffer.resize(buffer.rfind(L'\\'));
-  return utf8(buffer.data(), static_cast<int>(buffer.size()));
+  return to_utf8(buffer);
 }
 
 std::optional<std::string> under(std::optional<std::string> base, std::string_view child) {
@@ -67,7 +61,19 @@ constexpr KnownName kKnownFolders[] = {
 
 }  // namespace
 
-PathAnswer base_directory(std::string_view name, std::string_view identifier) {
+Result<std::string> current_folder() {
+  std::wstring folder(MAX_PATH, L'\0');
+  DWORD length = GetCurrentDirectoryW(DWORD(folder.size()), folder.data());
+  if (length > folder.size()) {
+    folder.resize(length);
+    length = GetCurrentDirectoryW(DWORD(folder.size()), folder.data());
+  }
+  if (length == 0 || length >= folder.size()) return Failure{last_os_error_text()};
+  folder.resize(length);
+  return to_utf8(folder);
+}
+
+Result<std::string> base_directory(std::string_view name, std::string_view identifier) {
   std::optional<std::string> path;
   bool known = true;
   const std::string app(identifier);
@@ -92,9 +98,9 @@ PathAnswer base_directory(std::string_view name, std::string_view identifier) {
       }
     }
   }
-  if (!known) return {std::nullopt, "unknown base directory " + std::string(name)};
-  if (!path) return {std::nullopt, "the " + std::string(name) + " folder is not known here"};
-  return {path, {}};
+  if (!known) return Failure{"unknown base directory " + std::string(name)};
+  if (!path) return Failure{"the " + std::string(name) + " folder is not known here"};
+  return std::move(*path);
 }
 
 }  // namespace skiff::plugins

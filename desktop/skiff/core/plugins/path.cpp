@@ -1,7 +1,5 @@
 #include "skiff/core/plugins/path.hpp"
 
-#include <filesystem>
-
 #include "skiff/core/args.hpp"
 #include "skiff/core/plugins/base_directories.hpp"
 #include "skiff/core/plugins/command_table.hpp"
@@ -38,7 +36,9 @@ class PathPlugin final : public CommandTablePlugin {
     add("resolve", [](Invocation& call) {
       auto paths = decode_arg<std::vector<std::string>>(call, "paths");
       if (!paths) return Reply::failure(paths.error());
-      return Reply::success(path_resolve(kStyle, std::filesystem::current_path().string(), *paths));
+      auto cwd = current_folder();
+      if (!cwd) return Reply::failure(cwd.error());
+      return Reply::success(path_resolve(kStyle, *cwd, *paths));
     });
     add("basename", [](Invocation& call) {
       auto path = decode_arg<std::string>(call, "path");
@@ -66,9 +66,10 @@ class PathPlugin final : public CommandTablePlugin {
     if (!directory) return Reply::failure(directory.error());
     auto path = decode_optional_arg<std::string>(call, "path");
     if (!path) return Reply::failure(path.error());
-    PathAnswer base = base_directory(*directory, runtime().application().app_info().identifier);
-    if (!base.value || !*path) return answer(std::move(base));
-    return Reply::success(path_join(kStyle, {*base.value, **path}));
+    auto base = base_directory(*directory, runtime().application().app_info().identifier);
+    if (!base) return Reply::failure(base.error());
+    if (!*path) return Reply::success(*base);
+    return Reply::success(path_join(kStyle, {*base, **path}));
   }
 };
 

@@ -3,10 +3,10 @@
 #include <sys/random.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "skiff/core/fatal.hpp"
+#include "skiff/core/os_error.hpp"
 
 namespace skiff {
 
@@ -16,7 +16,7 @@ void fill_random(std::span<std::uint8_t> out) {
     ssize_t n = getrandom(out.data() + filled, out.size() - filled, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fatal_stop(std::string("the system's random source failed: ") + std::strerror(errno));
+      fatal_stop("the system's random source failed: " + os_error_message(errno));
     }
     filled += std::size_t(n);
   }

@@ -7,13 +7,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
+#include "skiff/core/diagnostic_output.hpp"
 #include "skiff/core/fatal.hpp"
 #include "skiff/core/log/log.hpp"
+#include "skiff/core/os_error.hpp"
 
 namespace skiff {
 
@@ -47,8 +47,10 @@ void overflow_reporter(int signal, siginfo_t* info, void*) {
     int n = std::snprintf(line, sizeof line, "\nthread '%s' (%ld) has overflowed its stack\n",
                           thread_name.empty() ? "<unnamed>" : thread_name.c_str(),
                           static_cast<long>(syscall(SYS_gettid)));
-    if (n > 0) (void)!write(STDERR_FILENO, line, std::size_t(n));
-    if (n > 0) log_fatal_line_from_handler(line, std::size_t(n));
+    if (n > 0) {
+      write_diagnostic({line, std::size_t(n)});
+      log_fatal_line_from_handler(line, std::size_t(n));
+    }
   }
   // Let the default action end the process with the fatal signal.
   ::signal(signal, SIG_DFL);
@@ -125,8 +127,7 @@ void prepare_main_thread() {
   prepare_thread_for_overflow_report();
 }
 
-std::optional<std::string> run_on_new_thread(std::string name, std::size_t stack_bytes,
-                                             std::function<void()> work) {
+Result<> run_on_new_thread(std::string name, std::size_t stack_bytes, std::function<void()> work) {
   struct Start {
     std::string name;
     std::function<void()> work;
@@ -152,15 +153,12 @@ std::optional<std::string> run_on_new_thread(std::string name, std::size_t stack
   }
   pthread_attr_destroy(&attr);
   if (rc != 0) {
-    return "unable to create thread with " + std::to_string(stack_bytes >> 20) +
-           "MiB stack: " + std::strerror(rc) + " (os error " + std::to_string(rc) + ")";
+    return Failure{"unable to create thread with " + std::to_string(stack_bytes >> 20) +
+                   "MiB stack: " + os_error_text(rc)};
   }
   rc = pthread_join(thread, nullptr);
-  if (rc != 0) {
-    return std::string("failed to join thread: ") + std::strerror(rc) + " (os error " +
-           std::to_string(rc) + ")";
-  }
-  return std::nullopt;
+  if (rc != 0) return Failure{"failed to join thread: " + os_error_text(rc)};
+  return {};
 }
 
 }  // namespace skiff

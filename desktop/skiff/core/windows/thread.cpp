@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "skiff/core/diagnostic_output.hpp"
 #include "skiff/core/fatal.hpp"
 #include "skiff/core/log/log.hpp"
-#include "skiff/core/windows/os_error.hpp"
+#include "skiff/core/os_error.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace skiff {
 
@@ -24,9 +26,10 @@ LONG CALLBACK overflow_reporter(EXCEPTION_POINTERS* info) {
     int n = std::snprintf(line, sizeof line, "\nthread '%s' (%lu) has overflowed its stack\n",
                           thread_name.empty() ? "<unnamed>" : thread_name.c_str(),
                           GetCurrentThreadId());
-    DWORD written = 0;
-    if (n > 0) WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(n), &written, nullptr);
-    if (n > 0) log_fatal_line_from_handler(line, std::size_t(n));
+    if (n > 0) {
+      write_diagnostic({line, std::size_t(n)});
+      log_fatal_line_from_handler(line, std::size_t(n));
+    }
   }
   return EXCEPTION_CONTINUE_SEARCH;
 }
@@ -38,8 +41,7 @@ void describe_thread(std::string_view name) {
       reinterpret_cast<SetThreadDescriptionFn>(reinterpret_cast<void*>(
           GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
   if (!set_description) return;
-  std::wstring wide(name.begin(), name.end());
-  set_description(GetCurrentThread(), wide.c_str());
+  set_description(GetCurrentThread(), to_wide(name).c_str());
 }
 
 }  // namespace
@@ -69,8 +71,7 @@ void prepare_main_thread() {
   set_current_thread_name("main");
 }
 
-std::optional<std::string> run_on_new_thread(std::string name, std::size_t stack_bytes,
-                                             std::function<void()> work) {
+Result<> run_on_new_thread(std::string name, std::size_t stack_bytes, std::function<void()> work) {
   struct Start {
     std::string name;
     std::function<void()> work;
@@ -87,14 +88,14 @@ std::optional<std::string> run_on_new_thread(std::string name, std::size_t stack
       },
       start.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (!thread) {
-    return "unable to create thread with " + std::to_string(stack_bytes >> 20) +
-           "MiB stack: " + last_os_error_text();
+    return Failure{"unable to create thread with " + std::to_string(stack_bytes >> 20) +
+                   "MiB stack: " + last_os_error_text()};
   }
-  DWORD wait = WaitForSingleObject(thread, INFINITE);
-  std::optional<std::string> error;
-  if (wait != WAIT_OBJECT_0) error = "failed to join thread: " + last_os_error_text();
+  const DWORD wait = WaitForSingleObject(thread, INFINITE);
+  Result<> joined;
+  if (wait != WAIT_OBJECT_0) joined = Failure{"failed to join thread: " + last_os_error_text()};
   CloseHandle(thread);
-  return error;
+  return joined;
 }
 
 }  // namespace skiff

@@ -9,6 +9,7 @@
 #include "skiff/core/intercepted_request.hpp"
 #include "skiff/core/log/log.hpp"
 #include "skiff/core/names.hpp"
+#include "skiff/core/windows/text.hpp"
 #include "skiff/win32/webview2/browser_arguments.hpp"
 #include "skiff/win32/webview2/channel_script.hpp"
 #include "skiff/win32/webview2/com.hpp"
@@ -23,7 +24,6 @@
 #include "skiff/win32/webview2/profile_folder.hpp"
 #include "skiff/win32/webview2/reply_routes.hpp"
 #include "skiff/win32/webview2/resource_exchange.hpp"
-#include "skiff/win32/webview2/text.hpp"
 #include "skiff/win32/webview2/user_language.hpp"
 
 namespace skiff::win32::webview2 {
@@ -508,10 +508,10 @@ HostOutcome create_webview_host(HWND parent, const WindowSpec& window_spec, Runt
     return HostError{webview_creation_error("a fixed page colour scheme is not supported")};
   }
   auto folder = prepare_profile_folder(runtime.application().app_info().identifier);
-  if (auto* error = std::get_if<std::string>(&folder)) return HostError{*error};
+  if (!folder) return HostError{folder.error()};
 
   auto host = std::make_shared<Host>(parent, window_spec, runtime);
-  if (auto stop = host->start(std::get<std::wstring>(folder))) {
+  if (auto stop = host->start(*folder)) {
     if (auto* failure = std::get_if<Failure>(&*stop)) {
       return HostError{webview_creation_error(failure->what)};
     }

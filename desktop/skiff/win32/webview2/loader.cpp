@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "skiff/core/windows/os_error.hpp"
+#include "skiff/core/os_error.hpp"
 #include "skiff/win32/webview2/com.hpp"
 #include "skiff/win32/webview2/errors.hpp"
 

@@ -5,9 +5,9 @@
 #include "skiff/core/log/address.hpp"
 #include "skiff/core/log/log.hpp"
 #include "skiff/core/log/navigation_failures.hpp"
+#include "skiff/core/windows/text.hpp"
 #include "skiff/win32/webview2/com.hpp"
 #include "skiff/win32/webview2/page_events.hpp"
-#include "skiff/win32/webview2/text.hpp"
 
 namespace skiff::win32::webview2 {
 

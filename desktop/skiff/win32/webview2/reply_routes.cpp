@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "skiff/core/windows/text.hpp"
 #include "skiff/win32/webview2/resource_exchange.hpp"
-#include "skiff/win32/webview2/text.hpp"
 
 namespace skiff::win32::webview2 {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "skiff/win32/webview2/text.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace skiff::win32::webview2 {
 

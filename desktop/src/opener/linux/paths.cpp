@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 #include <vector>
+
+#include "skiff/core/os_error.hpp"
 
 namespace corvanta::opener {
 
@@ -46,9 +47,7 @@ std::variant<std::string, Failure> absolute_path(std::string_view path) {
   if (path.front() == '/') return resolve_dots(path);
   std::string folder(256, '\0');
   while (!getcwd(folder.data(), folder.size())) {
-    if (errno != ERANGE)
-      return Failure{std::generic_category().message(errno) + " (os error " +
-                     std::to_string(errno) + ")"};
+    if (errno != ERANGE) return Failure{skiff::last_os_error_text()};
     folder.resize(folder.size() * 2);
   }
   folder.resize(std::strlen(folder.c_str()));

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "opener/windows/shell_items.hpp"
-#include "opener/windows/wide.hpp"
-#include "skiff/core/windows/os_error.hpp"
+#include "skiff/core/os_error.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace corvanta::opener {
 
@@ -15,12 +15,12 @@ std::string conversion_failure(const std::string& path) {
 }
 
 std::optional<std::string> show_group(const RevealGroup& group) {
-  windows::ItemList folder = windows::item_list(windows::to_wide(group.folder));
+  windows::ItemList folder = windows::item_list(skiff::to_wide(group.folder));
   if (!folder) return conversion_failure(group.folder);
   std::vector<windows::ItemList> items;
   std::vector<PCUITEMID_CHILD> selection;
   for (const auto& path : group.items) {
-    items.push_back(windows::item_list(windows::to_wide(path)));
+    items.push_back(windows::item_list(skiff::to_wide(path)));
     if (!items.back()) return conversion_failure(path);
     selection.push_back(items.back().get());
   }

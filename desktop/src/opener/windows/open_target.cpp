@@ -8,7 +8,8 @@
 #include "opener/windows/shell_items.hpp"
 #include "opener/windows/wide.hpp"
 #include "opener/windows_paths.hpp"
-#include "skiff/core/windows/os_error.hpp"
+#include "skiff/core/os_error.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace corvanta::opener {
 
@@ -56,7 +57,7 @@ bool show_folder(const std::string& folder) {
   auto absolute = absolute_path(folder);
   if (!std::holds_alternative<std::string>(absolute)) return false;
   windows::ComApartment com;
-  windows::ItemList list = windows::item_list(windows::to_wide(std::get<std::string>(absolute)));
+  windows::ItemList list = windows::item_list(skiff::to_wide(std::get<std::string>(absolute)));
   if (!list) return false;
   PCUITEMID_CHILD selection[] = {list.get()};
   return SUCCEEDED(SHOpenFolderAndSelectItems(list.get(), 1, selection, 0));
@@ -72,13 +73,13 @@ std::optional<std::string> open_target(const std::string& target,
                                        const std::optional<std::string>& program) {
   // The system reads texts up to their first NUL: it would open another target.
   if (holds_nul(target) || (program && holds_nul(*program))) return std::string(kNulText);
-  const std::wstring wide_target = windows::to_wide(target);
+  const std::wstring wide_target = skiff::to_wide(target);
 
   if (program) {
     // The program's command line parser must read the target back as one argument.
     const std::wstring parameters =
         windows::from_u16(windows_paths::quote_argument(windows::to_u16(wide_target)));
-    return shell_execute(nullptr, windows::to_wide(*program), &parameters, nullptr);
+    return shell_execute(nullptr, skiff::to_wide(*program), &parameters, nullptr);
   }
   if (!is_plain_directory(wide_target))
     return shell_execute(nullptr, wide_target, nullptr, nullptr);

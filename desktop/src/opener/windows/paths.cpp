@@ -4,7 +4,8 @@
 
 #include "opener/windows/wide.hpp"
 #include "opener/windows_paths.hpp"
-#include "skiff/core/windows/os_error.hpp"
+#include "skiff/core/os_error.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace corvanta::opener {
 
@@ -12,7 +13,7 @@ std::variant<std::string, Failure> absolute_path(std::string_view path) {
   if (path.empty()) return Failure{std::string(kEmptyPathText)};
   // The system reads texts up to their first NUL: a NUL would make it see another path.
   if (path.find('\0') != path.npos) return Failure{std::string(kNulText)};
-  std::wstring wide = windows::to_wide(path);
+  std::wstring wide = skiff::to_wide(path);
   if (!wide.starts_with(L"\\\\?\\")) {
     DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     std::wstring full(length, L'\0');
@@ -21,18 +22,17 @@ std::variant<std::string, Failure> absolute_path(std::string_view path) {
     full.resize(length);
     wide = std::move(full);
   }
-  return windows::to_utf8(
-      windows::from_u16(windows_paths::shorten_verbatim(windows::to_u16(wide))));
+  return skiff::to_utf8(windows::from_u16(windows_paths::shorten_verbatim(windows::to_u16(wide))));
 }
 
 bool path_exists(const std::string& absolute) {
-  return GetFileAttributesW(windows::to_wide(absolute).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(skiff::to_wide(absolute).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::optional<std::string> parent_folder(const std::string& absolute) {
-  auto folder = windows_paths::parent_folder(windows::to_u16(windows::to_wide(absolute)));
+  auto folder = windows_paths::parent_folder(windows::to_u16(skiff::to_wide(absolute)));
   if (!folder) return std::nullopt;
-  return windows::to_utf8(windows::from_u16(*folder));
+  return skiff::to_utf8(windows::from_u16(*folder));
 }
 
 }  // namespace corvanta::opener

@@ -25,8 +25,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST(Logger, WritesEveryLineFromEveryThreadOnceFlushed) {
   TempFolder folder;
-  RotatingFile file(folder.path(), "client");
-  ASSERT_EQ(file.open(), std::nullopt);
+  RotatingFile file(folder.path().string(), "client");
+  ASSERT_TRUE(file.open());
   const auto path = file.generation(0);
   Logger logger(std::move(file));
   std::vector<std::thread> threads;
@@ -74,10 +74,10 @@ TEST(ProcessLog, AnUnwritableFolderIsNoLogThenTheFatalReportFollowsTheQueuedLine
   TempFolder folder(TempFolder::kept);
   std::ofstream(folder.path() / "blocked") << "a file where the folder belongs\n";
   // The line on standard error is checked where the program runs (end-to-end tests).
-  start(folder.path() / "blocked" / "logs", "client");
+  start((folder.path() / "blocked" / "logs").string(), "client");
   info("test", "goes nowhere");
 
-  start(folder.path() / "logs", "client");
+  start((folder.path() / "logs").string(), "client");
   for (int i = 0; i < 100; ++i) info("test", "before the stop " + std::to_string(i));
   log_fatal_report(
       "\nthread 'main' (7) stopped at lib.cpp:1:2:\nFailed to setup app: boom\nnote: hint\n");

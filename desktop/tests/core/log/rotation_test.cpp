@@ -43,8 +43,8 @@ void expect_capped_tail(const RotatingFile& file, const RotationLimits& limits, 
 TEST(RotatingFile, KeepsTheNewestLinesWithinTheCap) {
   TempFolder folder;
   const RotationLimits limits{1000, 3};
-  RotatingFile file(folder.path() / "logs", "client", limits);
-  ASSERT_EQ(file.open(), std::nullopt);
+  RotatingFile file((folder.path() / "logs").string(), "client", limits);
+  ASSERT_TRUE(file.open());
   const int lines = 500;  // 20 KB: many rotations
   for (int number = 1; number <= lines; ++number) ASSERT_TRUE(file.write(numbered_line(number)));
   expect_capped_tail(file, limits, lines);
@@ -53,10 +53,10 @@ TEST(RotatingFile, KeepsTheNewestLinesWithinTheCap) {
 TEST(RotatingFile, TwoCopiesOfTheProgramShareTheCap) {
   TempFolder folder;
   const RotationLimits limits{1000, 3};
-  RotatingFile first(folder.path(), "client", limits);
-  RotatingFile second(folder.path(), "client", limits);
-  ASSERT_EQ(first.open(), std::nullopt);
-  ASSERT_EQ(second.open(), std::nullopt);
+  RotatingFile first(folder.path().string(), "client", limits);
+  RotatingFile second(folder.path().string(), "client", limits);
+  ASSERT_TRUE(first.open());
+  ASSERT_TRUE(second.open());
   const int lines = 500;
   for (int number = 1; number <= lines; ++number) {
     ASSERT_TRUE((number % 2 ? first : second).write(numbered_line(number)));
@@ -64,13 +64,21 @@ TEST(RotatingFile, TwoCopiesOfTheProgramShareTheCap) {
   expect_capped_tail(first, limits, lines);
 }
 
+TEST(RotatingFile, CreatesItsFolderWithTheMissingParents) {
+  TempFolder folder;
+  RotatingFile file((folder.path() / "state" / "erp" / "logs").string(), "client");
+  ASSERT_TRUE(file.open());
+  ASSERT_TRUE(file.write("a line\n"));
+  EXPECT_EQ(read_file(file.generation(0)), "a line\n");
+}
+
 TEST(RotatingFile, AFolderThatCannotBeMadeIsAnError) {
   TempFolder folder;
   std::ofstream(folder.path() / "state") << "a file where the folder belongs\n";
-  RotatingFile file(folder.path() / "state" / "logs", "client");
-  auto error = file.open();
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find("state"), std::string::npos) << *error;
+  RotatingFile file((folder.path() / "state" / "logs").string(), "client");
+  auto opened = file.open();
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.error().find("state"), std::string::npos) << opened.error();
   EXPECT_FALSE(file.write("a line\n"));
 }
 

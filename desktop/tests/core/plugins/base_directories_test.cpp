@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+
+#include "skiff/core/plugins/path_ops.hpp"
 
 namespace skiff::plugins {
 namespace {
@@ -12,24 +16,34 @@ namespace {
 TEST(BaseDirectories, RefusesUnknownNames) {
   for (std::string_view name : {"", "Home", "appdata", "../home", "homes"}) {
     auto folder = base_directory(name, "com.corvanta.erp");
-    EXPECT_FALSE(folder.value) << name;
-    EXPECT_EQ(folder.error, "unknown base directory " + std::string(name));
+    ASSERT_FALSE(folder) << name;
+    EXPECT_EQ(folder.error(), "unknown base directory " + std::string(name));
   }
 }
 
 TEST(BaseDirectories, ApplicationFoldersAreNamedByTheIdentifier) {
   for (std::string_view name : {"appConfig", "appData", "appLocalData", "appCache", "appLog"}) {
     auto folder = base_directory(name, "com.corvanta.erp");
-    ASSERT_TRUE(folder.value) << name << ": " << folder.error;
-    EXPECT_NE(folder.value->find("com.corvanta.erp"), std::string::npos) << *folder.value;
-    EXPECT_TRUE(path_is_absolute(kPlatformPathStyle, *folder.value)) << *folder.value;
+    ASSERT_TRUE(folder) << name << ": " << folder.error();
+    EXPECT_NE(folder->find("com.corvanta.erp"), std::string::npos) << *folder;
+    EXPECT_TRUE(path_is_absolute(kPlatformPathStyle, *folder)) << *folder;
   }
   auto executable = base_directory("executable", "x");
-  ASSERT_TRUE(executable.value);
-  EXPECT_TRUE(std::filesystem::is_directory(*executable.value)) << *executable.value;
+  ASSERT_TRUE(executable);
+  EXPECT_TRUE(std::filesystem::is_directory(*executable)) << *executable;
 }
 
 #ifndef _WIN32
+std::optional<std::string> folder_of(std::string_view name) {
+  auto folder = base_directory(name, "id");
+  return folder ? std::optional(*folder) : std::nullopt;
+}
+
+std::string refusal_of(std::string_view name) {
+  auto folder = base_directory(name, "id");
+  return folder ? "<no refusal>" : folder.error();
+}
+
 // The XDG variables and user-dirs.dirs of a home of the test's own.
 class XdgHome : public ::testing::Test {
  protected:
@@ -62,31 +76,31 @@ class XdgHome : public ::testing::Test {
 };
 
 TEST_F(XdgHome, FollowsTheXdgVariablesWithTheirDefaults) {
-  EXPECT_EQ(base_directory("home", "id").value, home());
-  EXPECT_EQ(base_directory("data", "id").value, home() + "/.local/share");
-  EXPECT_EQ(base_directory("appData", "id").value, home() + "/.local/share/id");
-  EXPECT_EQ(base_directory("appLog", "id").value, home() + "/.local/share/id/logs");
-  EXPECT_EQ(base_directory("appCache", "id").value, home() + "/.cache/id");
-  EXPECT_EQ(base_directory("appConfig", "id").value, home() + "/.config/id");
-  EXPECT_EQ(base_directory("runtime", "id").error, "the runtime folder is not known here");
+  EXPECT_EQ(folder_of("home"), home());
+  EXPECT_EQ(folder_of("data"), home() + "/.local/share");
+  EXPECT_EQ(folder_of("appData"), home() + "/.local/share/id");
+  EXPECT_EQ(folder_of("appLog"), home() + "/.local/share/id/logs");
+  EXPECT_EQ(folder_of("appCache"), home() + "/.cache/id");
+  EXPECT_EQ(folder_of("appConfig"), home() + "/.config/id");
+  EXPECT_EQ(refusal_of("runtime"), "the runtime folder is not known here");
 
   ::setenv("XDG_DATA_HOME", "/srv/data", 1);
   ::setenv("XDG_CACHE_HOME", "relative/is/ignored", 1);
   ::setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
-  EXPECT_EQ(base_directory("appData", "id").value, "/srv/data/id");
-  EXPECT_EQ(base_directory("cache", "id").value, home() + "/.cache");
-  EXPECT_EQ(base_directory("runtime", "id").value, "/run/user/1000");
+  EXPECT_EQ(folder_of("appData"), "/srv/data/id");
+  EXPECT_EQ(folder_of("cache"), home() + "/.cache");
+  EXPECT_EQ(folder_of("runtime"), "/run/user/1000");
 }
 
 TEST_F(XdgHome, ReadsTheUserFoldersFromUserDirs) {
-  EXPECT_EQ(base_directory("download", "id").error, "the download folder is not known here");
+  EXPECT_EQ(refusal_of("download"), "the download folder is not known here");
   std::ofstream(home_ / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
                                                       << "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
                                                       << "XDG_MUSIC_DIR=\"/media/music\"\n"
                                                       << "XDG_VIDEOS_DIR=relative\n";
-  EXPECT_EQ(base_directory("download", "id").value, home() + "/Downloads");
-  EXPECT_EQ(base_directory("audio", "id").value, "/media/music");
-  EXPECT_FALSE(base_directory("video", "id").value);
+  EXPECT_EQ(folder_of("download"), home() + "/Downloads");
+  EXPECT_EQ(folder_of("audio"), "/media/music");
+  EXPECT_FALSE(folder_of("video"));
 }
 #endif
 

@@ -25,8 +25,8 @@
 #include "skiff/core/bridge/channel_message.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/runtime.hpp"
+#include "skiff/core/windows/text.hpp"
 #include "skiff/win32/webview2/channel_script.hpp"
-#include "skiff/win32/webview2/text.hpp"
 
 namespace skiff::win32::webview2 {
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "skiff/core/windows/folders.hpp"
 #include "skiff/win32/webview2/browser_arguments.hpp"
 #include "skiff/win32/webview2/navigation_rule.hpp"
 #include "skiff/win32/webview2/profile_folder.hpp"
@@ -92,21 +93,23 @@ TEST(ProfileFolder, IsCreatedWithEveryMissingParent) {
   std::wstring top = temp.remember(temp.path());
   std::wstring middle = temp.remember(top + L"\\Local");
   std::wstring leaf = temp.remember(middle + L"\\com.corvanta.erp");
-  EXPECT_EQ(create_folder_with_parents(leaf), "");
+  auto made = create_folder_with_parents(leaf);
+  EXPECT_TRUE(made) << made.error();
   EXPECT_TRUE(is_folder(leaf));
-  EXPECT_EQ(create_folder_with_parents(leaf), "") << "an existing folder is fine";
+  EXPECT_TRUE(create_folder_with_parents(leaf)) << "an existing folder is fine";
 }
 
 TEST(ProfileFolder, AFileInTheWayIsTheFileSystemError) {
   TempFolder temp;
   std::wstring top = temp.remember(temp.path());
-  ASSERT_EQ(create_folder_with_parents(top), "");
+  ASSERT_TRUE(create_folder_with_parents(top));
   std::wstring blocker = temp.remember(top + L"\\Local");
   HANDLE file = CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
-  std::string error = create_folder_with_parents(blocker + L"\\com.corvanta.erp");
-  EXPECT_NE(error.find("(os error "), std::string::npos) << error;
+  auto made = create_folder_with_parents(blocker + L"\\com.corvanta.erp");
+  ASSERT_FALSE(made);
+  EXPECT_NE(made.error().find("(os error "), std::string::npos) << made.error();
 }
 
 TEST(ResponseHeaders, AreLinesOfNameAndValue) {

@@ -8,6 +8,7 @@
 #include "response.hpp"
 #include "scheduler.hpp"
 #include "settings.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace standin {
 
@@ -136,7 +137,7 @@ class WebView final : public Object<ICoreWebView2> {
         ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(done);
     later([handler, id] {
       record({{"event", "script_added"}, {"id", id}});
-      handler->Invoke(S_OK, wide(id).c_str());
+      handler->Invoke(S_OK, skiff::to_wide(id).c_str());
     });
     return S_OK;
   }

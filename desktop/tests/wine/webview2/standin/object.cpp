@@ -1,6 +1,7 @@
 #include "object.hpp"
 
 #include "record.hpp"
+#include "skiff/core/windows/text.hpp"
 
 namespace standin {
 
@@ -19,23 +20,11 @@ void check_reference_thread(const char* method) {
 }
 
 std::string utf8(const wchar_t* text) {
-  if (!text || !*text) return {};
-  int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string result(std::size_t(length - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), length, nullptr, nullptr);
-  return result;
-}
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return {};
-  int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring result(std::size_t(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), result.data(), length);
-  return result;
+  return text ? skiff::to_utf8(text) : std::string();
 }
 
 LPWSTR task_copy(const std::string& text) {
-  std::wstring copy = wide(text);
+  std::wstring copy = skiff::to_wide(text);
   auto* out = static_cast<LPWSTR>(CoTaskMemAlloc((copy.size() + 1) * sizeof(wchar_t)));
   copy.copy(out, copy.size());
   out[copy.size()] = L'\0';

@@ -56,7 +56,6 @@ inline bool is_one_of(REFIID id, std::initializer_list<GUID> ids) {
 }
 
 std::string utf8(const wchar_t* text);
-std::wstring wide(const std::string& text);
 LPWSTR task_copy(const std::string& text);
 
 }  // namespace standin
