@@ -13,6 +13,9 @@ namespace skiff::win32 {
 
 namespace {
 
+// The index for which DragQueryFileW answers the number of files; the system gives it no name.
+constexpr UINT kCountFiles = 0xFFFFFFFF;
+
 FORMATETC file_list_format() {
   return FORMATETC{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
 }
@@ -112,7 +115,7 @@ std::vector<std::string> dragged_file_names(IDataObject& data) {
   if (data.GetData(&format, &medium) != S_OK) return names;
   if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
     auto files = static_cast<HDROP>(medium.hGlobal);
-    UINT count = DragQueryFileW(files, 0xFFFFFFFF, nullptr, 0);
+    UINT count = DragQueryFileW(files, kCountFiles, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
       std::wstring name(DragQueryFileW(files, i, nullptr, 0), L'\0');
       if (name.empty()) continue;
