@@ -27,8 +27,8 @@ void run() {
     skiff::fatal_stop(*error);
   }
 
-  skiff::ShellError error = builder.run(make_shell_application(std::move(context)));
-  skiff::fatal_stop("error while running the Skiff application: " + error.description);
+  std::string error = builder.run(make_shell_application(std::move(context)));
+  skiff::fatal_stop("error while running the Skiff application: " + error);
 }
 
 }  // namespace corvanta

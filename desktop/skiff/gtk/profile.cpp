@@ -20,11 +20,11 @@ ProfileFolders profile_folders(std::string_view identifier) {
   return {join(g_get_user_data_dir(), identifier), join(g_get_user_cache_dir(), identifier)};
 }
 
-std::optional<std::string> create_folder(const std::string& path) {
-  if (g_mkdir_with_parents(path.c_str(), 0700) == 0) return std::nullopt;
+Result<> create_folder(const std::string& path) {
+  if (g_mkdir_with_parents(path.c_str(), 0700) == 0) return {};
   int error = errno;
-  return "failed to create folder " + path + ": " + std::strerror(error) + " (os error " +
-         std::to_string(error) + ")";
+  return Failure{"failed to create folder " + path + ": " + std::strerror(error) + " (os error " +
+                 std::to_string(error) + ")"};
 }
 
 }  // namespace skiff::gtk

@@ -1,9 +1,10 @@
 #pragma once
 // The web view profile: the folders in which the engine keeps cookies, storage and cache
 // between runs, named after the application identifier.
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "skiff/core/result.hpp"
 
 namespace skiff::gtk {
 
@@ -14,7 +15,7 @@ struct ProfileFolders {
 
 ProfileFolders profile_folders(std::string_view identifier);
 
-// Creates a folder with its missing parents; returns the file-system error's text on failure.
-std::optional<std::string> create_folder(const std::string& path);
+// Creates a folder with its missing parents; fails with the file-system error's text.
+Result<> create_folder(const std::string& path);
 
 }  // namespace skiff::gtk

@@ -8,10 +8,10 @@ namespace skiff::gtk {
 
 namespace {
 
-std::variant<WebKitWebContext*, std::string> create_web_context(Runtime& runtime) {
+Result<WebKitWebContext*> create_web_context(Runtime& runtime) {
   ProfileFolders folders = profile_folders(runtime.application().app_info().identifier);
   for (const auto& folder : {folders.data, folders.cache}) {
-    if (auto error = create_folder(folder)) return *error;
+    if (auto created = create_folder(folder); !created) return Failure{created.error()};
   }
 
   WebKitWebsiteDataManager* data =
@@ -33,8 +33,8 @@ std::variant<WebKitWebContext*, std::string> create_web_context(Runtime& runtime
 
 }  // namespace
 
-std::variant<WebKitWebContext*, std::string> shared_web_context(Runtime& runtime) {
-  static std::variant<WebKitWebContext*, std::string> context = create_web_context(runtime);
+Result<WebKitWebContext*> shared_web_context(Runtime& runtime) {
+  static Result<WebKitWebContext*> context = create_web_context(runtime);
   return context;
 }
 

@@ -16,7 +16,6 @@ class BuiltinPlugins : public ::testing::Test {
   BuiltinPlugins() {
     for (auto& plugin : builtin_plugins()) registry_.add(std::move(plugin));
     for (const auto& plugin : registry_.all()) plugin->setup(runtime_);
-    runtime_.add_window(&window_);
   }
 
   // Runs one command as the page of `caller` and returns its reply; "<unhandled>" when the
@@ -53,7 +52,7 @@ class BuiltinPlugins : public ::testing::Test {
   PluginRegistry registry_;
   testing::StaticApplication application_;
   Runtime runtime_{"key", "bridge", registry_, application_};
-  testing::RecordingWindow window_{"main"};
+  testing::RecordingWindow& window_ = testing::open_recording_window(runtime_, "main");
 };
 
 TEST_F(BuiltinPlugins, AreTheShellsNinePluginsInOrder) {
