@@ -10,7 +10,8 @@
 namespace skiff::gtk {
 
 Result<> NativeWindow::open(const WindowSpec& window_spec, Runtime& runtime) {
-  // GTK creates the native window when it is shown; creating the widget cannot fail.
+  // GTK creates the native window when it is shown; creating the widget cannot fail. GTK owns
+  // a top-level window until it is destroyed.
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* window = GTK_WINDOW(widget);
   apply_window_attributes(window, window_spec, runtime.application().default_icon());
@@ -42,7 +43,8 @@ NativeWindow::NativeWindow(const WindowSpec& window_spec, Runtime& runtime, GtkW
 
 void NativeWindow::place_webview(WebKitWebView* webview) {
   webview_ = webview;
-  // The overlay lets the download bar sit over the web view, which fills the window.
+  // The overlay lets the download bar sit over the web view, which fills the window. Each
+  // container takes over the floating reference of what is added to it.
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(webview));
   add_download_bar(GTK_OVERLAY(overlay), webview);
