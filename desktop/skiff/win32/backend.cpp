@@ -50,10 +50,8 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
 
   void accept_file_drops(win32::Window& window) {
     auto drops = win32::FileDrops::register_on(window, *runtime_);
-    if (auto* refusal = std::get_if<std::string>(&drops)) {
-      win32::fail_setup("failed to accept dropped files: " + *refusal);
-    }
-    window.keep_file_drops(std::move(std::get<std::unique_ptr<win32::FileDrops>>(drops)));
+    if (!drops) win32::fail_setup("failed to accept dropped files: " + drops.error());
+    window.keep_file_drops(std::move(*drops));
   }
 
   void open_webview(win32::Window& window) {

@@ -91,13 +91,12 @@ class FileDropTarget final : public IDropTarget {
   std::atomic<ULONG> references_{1};
 };
 
-std::variant<std::unique_ptr<FileDrops>, std::string> FileDrops::register_on(Window& window,
-                                                                             Runtime& runtime) {
+Result<std::unique_ptr<FileDrops>> FileDrops::register_on(Window& window, Runtime& runtime) {
   if (!window.window_spec().drag_drop_enabled) return std::unique_ptr<FileDrops>();
   auto* target = new FileDropTarget(window, runtime);
   if (HRESULT result = RegisterDragDrop(window.hwnd(), target); FAILED(result)) {
     target->Release();
-    return "RegisterDragDrop: " + os_error_text(static_cast<unsigned long>(result));
+    return Failure{"RegisterDragDrop: " + os_error_text(static_cast<unsigned long>(result))};
   }
   return std::unique_ptr<FileDrops>(new FileDrops(window.hwnd(), target));
 }

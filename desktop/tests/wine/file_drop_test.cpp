@@ -217,8 +217,8 @@ TEST(FileDrops, ReachThePagesDragDropListenerWithThePathsAndThePosition) {
     window.attach_webview(std::make_unique<RecordingPage>(scripts));
     runtime.add_window(std::move(created));
     auto drops = FileDrops::register_on(window, runtime);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<FileDrops>>(drops));
-    window.keep_file_drops(std::move(std::get<std::unique_ptr<FileDrops>>(drops)));
+    ASSERT_TRUE(drops) << drops.error();
+    window.keep_file_drops(std::move(*drops));
 
     POINT cursor = c.at;
     ClientToScreen(window.hwnd(), &cursor);
