@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "skiff/core/glib/owned.hpp"
 #include "skiff/core/runtime.hpp"
-#include "skiff/gtk/gobject_ref.hpp"
 
 namespace skiff::gtk {
 

@@ -41,7 +41,6 @@ class BridgeTest : public ::testing::Test {
       plugins_.add(std::move(plugin));
     plugins_.add(std::make_shared<ScriptedPlugin>());
     for (const auto& plugin : plugins_.all()) plugin->setup(runtime_);
-    runtime_.add_window(&window_);
     runtime_.set_loop(&loop_);
   }
 
@@ -75,7 +74,7 @@ class BridgeTest : public ::testing::Test {
   StaticApplication application_;
   skiff::Runtime runtime_{std::string(kKey), skiff::render_bridge_script(kKey), plugins_,
                           application_};
-  RecordingWindow window_{"main"};
+  RecordingWindow& window_ = skiff::testing::open_recording_window(runtime_, "main");
   QueuedLoop loop_;
   Bridge bridge_{table_, settings_, runtime_};
 };

@@ -19,6 +19,7 @@
 #include "opener/commands.hpp"
 #include "opener/open.hpp"
 #include "opener/reveal.hpp"
+#include "skiff/core/glib/owned.hpp"
 #include "temp_folder.hpp"
 
 namespace corvanta::opener {
@@ -134,15 +135,15 @@ class RecordingFileManager {
     context_ = g_main_context_new();
     g_main_context_push_thread_default(context_);
     loop_ = g_main_loop_new(context_, FALSE);
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+    auto bus = skiff::adopt(g_dbus_connection_new_for_address_sync(
         g_getenv("DBUS_SESSION_BUS_ADDRESS"),
         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+        nullptr, nullptr, nullptr));
+    skiff::GOwned<GDBusNodeInfo, g_dbus_node_info_unref> node(g_dbus_node_info_new_for_xml(
         "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
         "<arg type='as' direction='in'/><arg type='s' direction='in'/></method></interface></node>",
-        nullptr);
+        nullptr));
     static const GDBusInterfaceVTable kVtable = {
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
@@ -160,19 +161,16 @@ class RecordingFileManager {
         nullptr,
         nullptr,
         {}};
-    g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", node->interfaces[0],
-                                      &kVtable, this, nullptr, nullptr);
-    GVariant* owned = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", "org.freedesktop.FileManager1", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE,
-        -1, nullptr, nullptr);
+    g_dbus_connection_register_object(bus.get(), "/org/freedesktop/FileManager1",
+                                      node->interfaces[0], &kVtable, this, nullptr, nullptr);
+    skiff::GVariantRef owned(g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 4u), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
     EXPECT_NE(owned, nullptr);
-    if (owned) g_variant_unref(owned);
     ready.set_value();
     g_main_loop_run(loop_);
-    g_dbus_connection_close_sync(bus, nullptr, nullptr);
-    g_object_unref(bus);
-    g_dbus_node_info_unref(node);
+    g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
     g_main_loop_unref(loop_);
     g_main_context_pop_thread_default(context_);
     g_main_context_unref(context_);
@@ -189,13 +187,10 @@ class RecordingFileManager {
 class OpenerLinuxSystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-    g_test_dbus_up(bus_);
+    bus_ = skiff::adopt(g_test_dbus_new(G_TEST_DBUS_NONE));
+    g_test_dbus_up(bus_.get());
   }
-  void TearDown() override {
-    g_test_dbus_down(bus_);
-    g_object_unref(bus_);
-  }
+  void TearDown() override { g_test_dbus_down(bus_.get()); }
 
   static skiff::Reply open_url(const std::string& url) {
     skiff::Invocation invocation;
@@ -209,18 +204,15 @@ class OpenerLinuxSystem : public ::testing::Test {
   }
 
   static std::string uri_of(const std::string& path) {
-    GFile* file = g_file_new_for_path(path.c_str());
-    char* uri = g_file_get_uri(file);
-    std::string text = uri;
-    g_free(uri);
-    g_object_unref(file);
-    return text;
+    auto file = skiff::adopt(g_file_new_for_path(path.c_str()));
+    skiff::GText uri(g_file_get_uri(file.get()));
+    return uri.get();
   }
 
   TempFolder temp_;
 
  private:
-  GTestDBus* bus_ = nullptr;
+  skiff::GObjectRef<GTestDBus> bus_;
 };
 
 TEST_F(OpenerLinuxSystem, UrlsReachTheDefaultHandlerUnchanged) {

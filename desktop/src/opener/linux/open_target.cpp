@@ -7,6 +7,7 @@
 #include "opener/linux/file_manager1.hpp"
 #include "opener/linux/gio.hpp"
 #include "opener/paths.hpp"
+#include "skiff/core/glib/owned.hpp"
 
 namespace corvanta::opener {
 
@@ -15,13 +16,11 @@ namespace {
 // The program gets the target as its one argument: no shell, no word splitting.
 std::optional<std::string> start_program(const std::string& program, const std::string& target) {
   const char* argv[] = {program.c_str(), target.c_str(), nullptr};
-  GError* error = nullptr;
+  skiff::GErrorHolder error;
   if (g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                    nullptr, nullptr, &error))
+                    nullptr, nullptr, error.out()))
     return std::nullopt;
-  std::string text = error->message;
-  g_error_free(error);
-  return text;
+  return error.message();
 }
 
 bool holds_nul(const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include "opener/windows/shell_items.hpp"
 #include "skiff/core/os_error.hpp"
+#include "skiff/core/windows/com_apartment.hpp"
 #include "skiff/core/windows/text.hpp"
 
 namespace corvanta::opener {
@@ -33,7 +34,8 @@ std::optional<std::string> show_group(const RevealGroup& group) {
 }  // namespace
 
 std::optional<std::string> show_in_file_manager(const std::vector<RevealGroup>& groups) {
-  windows::ComApartment com;
+  // Without COM the item lists cannot be made; a failed entry shows as their failure.
+  auto com = skiff::ComApartment::enter();
   for (const auto& group : groups) {
     if (auto failure = show_group(group)) return failure;
   }

@@ -9,6 +9,7 @@
 #include "opener/windows/wide.hpp"
 #include "opener/windows_paths.hpp"
 #include "skiff/core/os_error.hpp"
+#include "skiff/core/windows/com_apartment.hpp"
 #include "skiff/core/windows/text.hpp"
 
 namespace corvanta::opener {
@@ -56,7 +57,8 @@ bool is_plain_directory(const std::wstring& path) {
 bool show_folder(const std::string& folder) {
   auto absolute = absolute_path(folder);
   if (!std::holds_alternative<std::string>(absolute)) return false;
-  windows::ComApartment com;
+  // Without COM the item lists cannot be made; a failed entry shows as their failure.
+  auto com = skiff::ComApartment::enter();
   windows::ItemList list = windows::item_list(skiff::to_wide(std::get<std::string>(absolute)));
   if (!list) return false;
   PCUITEMID_CHILD selection[] = {list.get()};

@@ -119,6 +119,8 @@ class Loop final : public skiff::LoopProxy {
     const char byte = 1;
     [[maybe_unused]] auto written = write(wake_[1], &byte, 1);
   }
+  // The page's window stays open while the server runs.
+  void request_exit() override {}
   void run_posted() {
     char drain[64];
     while (read(wake_[0], drain, sizeof drain) > 0) {
@@ -178,7 +180,7 @@ class Server {
                                                 plugins_, *application_);
     application_->attach(*runtime_);
     for (const auto& plugin : plugins_.all()) plugin->setup(*runtime_);
-    runtime_->add_window(&window_);
+    runtime_->add_window(std::make_unique<HeadlessWindow>());
     runtime_->set_loop(&loop_);
     origins_ =
         skiff::scheme_origins(application_->windows().front().use_https_scheme, pages.convention);
@@ -328,7 +330,6 @@ class Server {
   std::filesystem::path remote_pages_;
   // Declared before the runtime, whose worker threads may still post to them while it stops.
   Loop loop_;
-  HeadlessWindow window_;
   skiff::PluginRegistry plugins_;
   std::unique_ptr<skiff::Application> application_;
   std::unique_ptr<skiff::Runtime> runtime_;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "skiff/core/runtime.hpp"
+#include "skiff/core/windows/com_apartment.hpp"
 #include "skiff/core/windows/text.hpp"
 
 namespace skiff::win32::webview2 {
@@ -30,6 +31,10 @@ using nlohmann::json;
 
 constexpr char kInvokeKey[] = "K3y-0f-th1s-t3st-run";
 constexpr char kIdentifier[] = "com.corvanta.erp";
+
+// The tests run on the thread that starts the program: it is the window thread, in the COM
+// apartment the event loop enters.
+const auto window_thread_apartment = ComApartment::enter_with_ole();
 
 // The window thread's loop as the runtime reaches it: tasks posted from any thread run when the
 // window thread dispatches the message that announces them.
@@ -44,6 +49,8 @@ class PostedTasks final : public LoopProxy {
     }
     PostThreadMessageW(thread_, kRunTask, 0, 0);
   }
+  // The host never stops the loop.
+  void request_exit() override {}
 
   void run_next() {
     std::function<void()> task;
