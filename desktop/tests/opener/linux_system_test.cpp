@@ -20,12 +20,14 @@
 #include "opener/open.hpp"
 #include "opener/reveal.hpp"
 #include "skiff/core/glib/owned.hpp"
+#include "succeeded.hpp"
 #include "temp_folder.hpp"
 
 namespace corvanta::opener {
 namespace {
 
 using nlohmann::json;
+using testing::succeeded;
 using testing::TempFolder;
 
 constexpr const char* kHandlerId = "corvanta-recorder.desktop";
@@ -250,13 +252,13 @@ TEST_F(OpenerLinuxSystem, AProgramGetsTheTargetAsItsOneArgumentWithoutAShell) {
   const std::string target = "https://example.com/a b;touch " + witness + " $(touch " + witness +
                              ") `touch " + witness + "` '\"|&<>";
   Recording recording;
-  EXPECT_EQ(open_target(target, std::string(CORVANTA_RECORDER)), std::nullopt);
+  EXPECT_TRUE(succeeded(open_target(target, std::string(CORVANTA_RECORDER))));
   EXPECT_EQ(recording.arguments(), std::vector<std::string>{target});
   EXPECT_FALSE(std::filesystem::exists(witness));
 
-  auto failure = open_target("https://example.com/", std::string("corvanta-no-such-program"));
-  ASSERT_TRUE(failure);
-  EXPECT_NE(failure->find("corvanta-no-such-program"), std::string::npos) << *failure;
+  auto opened = open_target("https://example.com/", std::string("corvanta-no-such-program"));
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.error().find("corvanta-no-such-program"), std::string::npos) << opened.error();
 }
 
 TEST_F(OpenerLinuxSystem, RevealingCallsTheFileManagerOncePerFolder) {
@@ -265,20 +267,20 @@ TEST_F(OpenerLinuxSystem, RevealingCallsTheFileManagerOncePerFolder) {
   const std::string b = temp_.file("docs/b.txt");
   const std::string c = temp_.file("other/c.txt");
 
-  EXPECT_EQ(reveal_items({a, c, b}), std::nullopt);
+  EXPECT_TRUE(succeeded(reveal_items({a, c, b})));
   EXPECT_EQ(manager.calls(),
             (std::vector<std::vector<std::string>>{{uri_of(a), uri_of(b)}, {uri_of(c)}}));
 
   // Failing paths end the command before the file manager is called.
-  EXPECT_EQ(reveal_items({a, (temp_.path() / "missing").string()}), "path doesn't exist");
-  EXPECT_EQ(reveal_items({a, "/"}), "Path doesn't have a parent: /");
+  EXPECT_EQ(reveal_items({a, (temp_.path() / "missing").string()}).error(), "path doesn't exist");
+  EXPECT_EQ(reveal_items({a, "/"}).error(), "Path doesn't have a parent: /");
   EXPECT_EQ(manager.calls().size(), 2u);
 }
 
 TEST_F(OpenerLinuxSystem, AFolderIsShownItselfSelected) {
   RecordingFileManager manager;
   const std::string folder = temp_.folder("docs");
-  EXPECT_EQ(open_target(folder, std::nullopt), std::nullopt);
+  EXPECT_TRUE(succeeded(open_target(folder, std::nullopt)));
   EXPECT_EQ(manager.calls(), std::vector<std::vector<std::string>>{{uri_of(folder)}});
 }
 
@@ -286,14 +288,14 @@ TEST_F(OpenerLinuxSystem, WithoutAFileManagerTheFolderIsOpened) {
   const std::string a = temp_.file("docs/a.txt");
   {
     Recording recording;
-    EXPECT_EQ(reveal_items({a}), std::nullopt);
+    EXPECT_TRUE(succeeded(reveal_items({a})));
     // GIO hands a local folder to a handler as its path.
     EXPECT_EQ(recording.arguments(), std::vector<std::string>{(temp_.path() / "docs").string()});
   }
   {
     Recording recording;
     const std::string folder = (temp_.path() / "docs").string();
-    EXPECT_EQ(open_target(folder, std::nullopt), std::nullopt);
+    EXPECT_TRUE(succeeded(open_target(folder, std::nullopt)));
     EXPECT_EQ(recording.arguments(), std::vector<std::string>{folder});
   }
 }

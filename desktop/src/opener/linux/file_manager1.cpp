@@ -6,7 +6,7 @@
 
 namespace corvanta::opener::linux_desktop {
 
-std::optional<std::string> show_items(const std::vector<std::string>& uris) {
+skiff::Result<> show_items(const std::vector<std::string>& uris) {
   skiff::GErrorHolder error;
   auto bus = skiff::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
   if (bus) {
@@ -19,8 +19,8 @@ std::optional<std::string> show_items(const std::vector<std::string>& uris) {
         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out()));
   }
-  if (!error) return std::nullopt;
-  return error.message();
+  if (!error) return {};
+  return skiff::Failure{error.message()};
 }
 
 }  // namespace corvanta::opener::linux_desktop

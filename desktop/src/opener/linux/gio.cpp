@@ -6,10 +6,10 @@
 
 namespace corvanta::opener::linux_desktop {
 
-std::optional<std::string> launch_default_handler(const std::string& uri) {
+skiff::Result<> launch_default_handler(const std::string& uri) {
   skiff::GErrorHolder error;
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error.out())) return std::nullopt;
-  return error.message();
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error.out())) return {};
+  return skiff::Failure{error.message()};
 }
 
 std::string file_uri(const std::string& path) {

@@ -172,7 +172,7 @@ class Server {
     plugins_.add(std::make_shared<RecordingPlugin>(corvanta::opener::make_plugin(
         [](const std::string& target, const std::optional<std::string>& program) {
           emit({{"opened", target}, {"with", program ? json(*program) : json(nullptr)}});
-          return std::optional<std::string>();
+          return skiff::Result<>();
         })));
     application_ = corvanta::make_shell_application(corvanta::build_context(), pages);
     const std::string key = skiff::make_invoke_key();
