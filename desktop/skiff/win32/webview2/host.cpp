@@ -204,9 +204,10 @@ class Host final : public std::enable_shared_from_this<Host> {
           done->finish(result, created);
           return S_OK;
         });
-    if (auto error =
-            start_environment_creation(*runtime, profile_folder, options.get(), handler.get())) {
-      return Failure{*error};
+    if (auto started =
+            start_environment_creation(*runtime, profile_folder, options.get(), handler.get());
+        !started) {
+      return Failure{started.error()};
     }
     if (!wait_for(done->finished)) return WindowClosed{};
     if (FAILED(done->result)) return failed("environment", done->result);
