@@ -27,8 +27,8 @@ void run() {
                                         [&context] { context = build_context(); });
   if (!built) skiff::fatal_stop(built.error());
 
-  skiff::ShellError error = builder.run(make_shell_application(std::move(context)));
-  skiff::fatal_stop("error while running the Skiff application: " + error.description);
+  std::string error = builder.run(make_shell_application(std::move(context)));
+  skiff::fatal_stop("error while running the Skiff application: " + error);
 }
 
 }  // namespace corvanta

@@ -18,7 +18,7 @@ Builder& Builder::plugin(std::shared_ptr<Plugin> plugin) {
   return *this;
 }
 
-ShellError Builder::run(std::unique_ptr<Application> application) {
+std::string Builder::run(std::unique_ptr<Application> application) {
   // The application and the runtime live until the process exits inside the loop; nothing is
   // released at exit.
   auto* runtime = new Runtime(invoke_key_, plugins_, *application.release());
@@ -28,11 +28,9 @@ ShellError Builder::run(std::unique_ptr<Application> application) {
 
   auto backend = make_platform_backend();
   auto outcome = backend->run(*runtime);
-  if (auto* code = std::get_if<int>(&outcome)) {
-    log::end_session(*code);
-    std::exit(*code);
-  }
-  return std::get<ShellError>(outcome);
+  if (!outcome) return std::move(outcome).error();
+  log::end_session(*outcome);
+  std::exit(*outcome);
 }
 
 }  // namespace skiff

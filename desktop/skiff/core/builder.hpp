@@ -24,8 +24,9 @@ class Builder {
   const PluginRegistry& plugins() const { return plugins_; }
 
   // Starts the shell with the application. On success the process ends inside the event loop
-  // with the loop's exit code; this returns only with an error from before the loop started.
-  ShellError run(std::unique_ptr<Application> application);
+  // with the loop's exit code; this returns only with the text of an error from before the loop
+  // started.
+  std::string run(std::unique_ptr<Application> application);
 
  private:
   std::string invoke_key_;

@@ -7,6 +7,16 @@
 
 namespace skiff {
 
+namespace {
+
+template <class Windows>
+auto find_window(Windows& windows, const std::string& label) {
+  return std::find_if(windows.begin(), windows.end(),
+                      [&](const auto& window) { return window->label() == label; });
+}
+
+}  // namespace
+
 Runtime::Runtime(std::string invoke_key, PluginRegistry& plugins, Application& application,
                  const PagePlatform& pages)
     : invoke_key_(std::move(invoke_key)),
@@ -46,19 +56,19 @@ void Runtime::post_to_document(DocumentRef document, std::function<void()> task)
   });
 }
 
-void Runtime::add_window(WindowHandle* window) {
-  windows_.push_back(window);
-}
-
-void Runtime::remove_window(const std::string& label) {
-  std::erase_if(windows_, [&](WindowHandle* w) { return w->label() == label; });
-  document_ended(label);
+void Runtime::add_window(std::unique_ptr<WindowHandle> window) {
+  windows_.push_back(std::move(window));
 }
 
 WindowHandle* Runtime::window(const std::string& label) const {
-  auto it = std::find_if(windows_.begin(), windows_.end(),
-                         [&](WindowHandle* w) { return w->label() == label; });
-  return it == windows_.end() ? nullptr : *it;
+  auto live = find_window(windows_, label);
+  return live == windows_.end() ? nullptr : live->get();
+}
+
+std::vector<WindowHandle*> Runtime::windows() const {
+  std::vector<WindowHandle*> live;
+  for (const auto& window : windows_) live.push_back(window.get());
+  return live;
 }
 
 ConnectionRecovery* Runtime::connection_recovery(const std::string& label) {
@@ -89,7 +99,21 @@ bool Runtime::close_requested(const std::string& label) {
 }
 
 void Runtime::window_destroyed(const std::string& label) {
+  if (!window(label) || !ending_.insert(label).second) return;
   emit_to(label, std::string(names::kDestroyedEvent), nullptr);
+  ending_.erase(label);
+  auto live = find_window(windows_, label);
+  std::shared_ptr<WindowHandle> removed = std::move(*live);
+  windows_.erase(live);
+  document_ended(label);
+  // The object goes with the task, once the loop runs again.
+  post_to_main([removed] {});
+  if (windows_.empty()) request_exit();
+}
+
+void Runtime::request_exit() {
+  std::lock_guard lock(loop_mutex_);
+  if (loop_) loop_->request_exit();
 }
 
 }  // namespace skiff

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,14 @@
 
 namespace skiff {
 
-// Posts work to the event loop's thread; implemented by the backend. Thread-safe.
+// The event loop as the core reaches it; implemented by the backend.
 class LoopProxy {
  public:
   virtual ~LoopProxy() = default;
+  // Queues `task` on the loop's thread. Thread-safe.
   virtual void post(std::function<void()> task) = 0;
+  // Stops the loop, with exit code 0, once the work it runs now returns (window thread only).
+  virtual void request_exit() = 0;
 };
 
 class Runtime {
@@ -55,11 +59,11 @@ class Runtime {
   // drops it otherwise. Thread-safe.
   void post_to_document(DocumentRef document, std::function<void()> task);
 
-  // The backend's live windows (window thread only). A removed window's document has ended.
-  void add_window(WindowHandle* window);
-  void remove_window(const std::string& label);
+  // The live windows (window thread only). The runtime owns each window the backend opened
+  // until the window is destroyed.
+  void add_window(std::unique_ptr<WindowHandle> window);
   WindowHandle* window(const std::string& label) const;
-  std::vector<WindowHandle*> windows() const { return windows_; }
+  std::vector<WindowHandle*> windows() const;
 
   // The connection recovery of a window that has a connection page, else null (window thread).
   ConnectionRecovery* connection_recovery(const std::string& label);
@@ -70,10 +74,17 @@ class Runtime {
   // The user asked to close the window: emits close-requested and returns whether the shell
   // should close it, which it does only when no page of the window listens to that event.
   bool close_requested(const std::string& label);
-  // The window is gone: emits destroyed.
+  // The platform destroyed the window (the backend reports it from the platform's
+  // notification, while the window's web view may still be there). In this order: emits
+  // destroyed to the window's pages, removes the window (its document ends), and asks the loop
+  // to exit when it was the last one. The window object is deleted when the loop runs again, so
+  // the notification that reported it may go on using it. A label that is no live window (one
+  // reported twice, or again while its destroyed event runs) changes nothing.
   void window_destroyed(const std::string& label);
 
  private:
+  void request_exit();
+
   std::string invoke_key_;
   PluginRegistry& plugins_;
   Application& application_;
@@ -84,7 +95,8 @@ class Runtime {
   std::mutex loop_mutex_;
   LoopProxy* loop_ = nullptr;
   std::vector<std::function<void()>> waiting_for_loop_;
-  std::vector<WindowHandle*> windows_;
+  std::vector<std::unique_ptr<WindowHandle>> windows_;
+  std::set<std::string, std::less<>> ending_;  // windows whose destroyed event runs now
   std::map<std::string, ConnectionRecovery, std::less<>> recoveries_;
 };
 

@@ -13,8 +13,8 @@ constexpr std::string_view kAlphabet =
 static_assert(kAlphabet.size() == 85);
 }  // namespace
 
-std::optional<std::string> z85_encode(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() % 4 != 0) return std::nullopt;
+Result<std::string> z85_encode(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() % 4 != 0) return Failure{"Z85 encodes whole groups of 4 bytes"};
   std::string text;
   text.reserve(bytes.size() / 4 * 5);
   for (std::size_t i = 0; i < bytes.size(); i += 4) {

@@ -16,19 +16,18 @@ void open_windows(Runtime& runtime) {
   for (const auto& window_spec : runtime.application().windows()) {
     if (!window_spec.create) continue;
     auto opened = gtk::NativeWindow::open(window_spec, runtime);
-    if (auto* error = std::get_if<std::string>(&opened))
-      fatal_stop("Failed to setup app: " + *error);
+    if (!opened) fatal_stop("Failed to setup app: " + opened.error());
   }
 }
 
 class GtkBackend final : public Backend {
  public:
-  std::variant<int, ShellError> run(Runtime& runtime) override {
+  Result<int> run(Runtime& runtime) override {
     if (!gtk::on_main_thread()) {
-      return ShellError{"the event loop can only be created on the main thread"};
+      return Failure{"the event loop can only be created on the main thread"};
     }
     if (!gtk_init_check(nullptr, nullptr)) {
-      return ShellError{"failed to initialize GTK: no display could be opened"};
+      return Failure{"failed to initialize GTK: no display could be opened"};
     }
     gtk::log_platform();
     runtime.set_loop(&loop_);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "skiff/core/glib/owned.hpp"
+
 namespace skiff::gtk {
 
 namespace {
@@ -12,35 +14,30 @@ namespace {
 class DownloadBar {
  public:
   explicit DownloadBar(GtkOverlay* overlay)
-      : bar_(GTK_WIDGET(g_object_ref(gtk_info_bar_new()))),
-        label_(GTK_WIDGET(g_object_ref(gtk_label_new(nullptr)))) {
-    gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
-    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar_))), label_);
-    gtk_info_bar_set_show_close_button(GTK_INFO_BAR(bar_), TRUE);
-    g_signal_connect(bar_, "response", G_CALLBACK(gtk_widget_hide), nullptr);
-    gtk_widget_set_valign(bar_, GTK_ALIGN_END);
-    gtk_widget_set_halign(bar_, GTK_ALIGN_FILL);
-    gtk_widget_set_no_show_all(bar_, TRUE);
-    gtk_widget_show(label_);
-    gtk_overlay_add_overlay(overlay, bar_);
+      : bar_(sink(gtk_info_bar_new())), label_(sink(gtk_label_new(nullptr))) {
+    GtkWidget* bar = bar_.get();
+    GtkWidget* label = label_.get();
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), label);
+    gtk_info_bar_set_show_close_button(GTK_INFO_BAR(bar), TRUE);
+    g_signal_connect(bar, "response", G_CALLBACK(gtk_widget_hide), nullptr);
+    gtk_widget_set_valign(bar, GTK_ALIGN_END);
+    gtk_widget_set_halign(bar, GTK_ALIGN_FILL);
+    gtk_widget_set_no_show_all(bar, TRUE);
+    gtk_widget_show(label);
+    gtk_overlay_add_overlay(overlay, bar);
   }
-  ~DownloadBar() {
-    g_object_unref(label_);
-    g_object_unref(bar_);
-  }
-  DownloadBar(const DownloadBar&) = delete;
-  DownloadBar& operator=(const DownloadBar&) = delete;
 
   void show(const std::string& text, GtkMessageType type) {
-    gtk_label_set_text(GTK_LABEL(label_), text.c_str());
-    gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_), type);
-    gtk_widget_show(bar_);
+    gtk_label_set_text(GTK_LABEL(label_.get()), text.c_str());
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_.get()), type);
+    gtk_widget_show(bar_.get());
   }
 
  private:
-  // Both referenced: a download may report after its window is gone.
-  GtkWidget* bar_;
-  GtkWidget* label_;
+  // Ours besides the containers': a download may report after its window is gone.
+  GObjectRef<GtkWidget> bar_;
+  GObjectRef<GtkWidget> label_;
 };
 
 constexpr const char* kBarKey = "skiff-download-bar";
@@ -48,17 +45,14 @@ constexpr const char* kNameKey = "skiff-download-name";
 
 std::string downloads_folder() {
   if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return folder;
-  gchar* fallback = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
-  std::string folder(fallback);
-  g_free(fallback);
-  return folder;
+  GText fallback(g_build_filename(g_get_home_dir(), "Downloads", nullptr));
+  return fallback.get();
 }
 
 // The server suggests the name: only its last component is used, never a path.
 std::string safe_file_name(const char* suggested) {
-  gchar* base = g_path_get_basename(suggested && *suggested ? suggested : "download");
-  std::string name(base);
-  g_free(base);
+  GText base(g_path_get_basename(suggested && *suggested ? suggested : "download"));
+  std::string name(base.get());
   if (name == "." || name == ".." || name == G_DIR_SEPARATOR_S) name = "download";
   return name;
 }
@@ -70,9 +64,8 @@ std::string unused_path(const std::string& folder, const std::string& name) {
   for (unsigned n = 0;; ++n) {
     std::string candidate =
         n == 0 ? name : name.substr(0, dot) + " (" + std::to_string(n) + ")" + name.substr(dot);
-    gchar* path = g_build_filename(folder.c_str(), candidate.c_str(), nullptr);
-    std::string result(path);
-    g_free(path);
+    GText path(g_build_filename(folder.c_str(), candidate.c_str(), nullptr));
+    std::string result(path.get());
     if (!g_file_test(result.c_str(), G_FILE_TEST_EXISTS)) return result;
   }
 }
@@ -92,8 +85,9 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   std::string folder = downloads_folder();
   g_mkdir_with_parents(folder.c_str(), 0755);
   std::string path = unused_path(folder, safe_file_name(suggested));
-  gchar* name = g_path_get_basename(path.c_str());
-  g_object_set_data_full(G_OBJECT(download), kNameKey, name, g_free);
+  // The download's data owns the name from here.
+  GText name(g_path_get_basename(path.c_str()));
+  g_object_set_data_full(G_OBJECT(download), kNameKey, name.release(), g_free);
   webkit_download_set_allow_overwrite(download, FALSE);
   webkit_download_set_destination(download, path.c_str());
   if (DownloadBar* bar = bar_of(download))

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "skiff/core/file_drop.hpp"
+#include "skiff/core/glib/owned.hpp"
 
 namespace skiff::gtk {
 
@@ -30,10 +31,9 @@ void on_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer) {
 
 gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer) {
   if (!from_outside(context)) return FALSE;
-  GtkTargetList* uris = gtk_target_list_new(nullptr, 0);
-  gtk_target_list_add_uri_targets(uris, 0);
-  GdkAtom target = gtk_drag_dest_find_target(widget, context, uris);
-  gtk_target_list_unref(uris);
+  GOwned<GtkTargetList, gtk_target_list_unref> uris(gtk_target_list_new(nullptr, 0));
+  gtk_target_list_add_uri_targets(uris.get(), 0);
+  GdkAtom target = gtk_drag_dest_find_target(widget, context, uris.get());
   if (target == GDK_NONE) {
     gtk_drag_finish(context, FALSE, FALSE, time);
   } else {
@@ -47,14 +47,10 @@ void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSele
   if (!from_outside(context)) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   std::vector<std::string> paths;
-  if (gchar** uris = gtk_selection_data_get_uris(data)) {
-    for (gchar** uri = uris; *uri; ++uri) {
-      if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-        paths.emplace_back(path);
-        g_free(path);
-      }
+  if (GOwned<gchar*, g_strfreev> uris{gtk_selection_data_get_uris(data)}) {
+    for (gchar** uri = uris.get(); *uri; ++uri) {
+      if (GText path{g_filename_from_uri(*uri, nullptr, nullptr)}) paths.emplace_back(path.get());
     }
-    g_strfreev(uris);
   }
   gtk_drag_finish(context, TRUE, FALSE, time);
   auto* target = static_cast<DropTarget*>(user_data);

@@ -1,6 +1,6 @@
 #include "skiff/gtk/loop.hpp"
 
-#include <glib.h>
+#include <gtk/gtk.h>
 
 namespace skiff::gtk {
 
@@ -13,6 +13,10 @@ void MainContextProxy::post(std::function<void()> task) {
         return G_SOURCE_REMOVE;
       },
       owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void MainContextProxy::request_exit() {
+  gtk_main_quit();
 }
 
 }  // namespace skiff::gtk

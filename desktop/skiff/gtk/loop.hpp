@@ -1,5 +1,5 @@
 #pragma once
-// The GLib main loop as the shell's event loop: other threads reach it through the loop proxy.
+// The GTK main loop as the shell's event loop: other threads reach it through the loop proxy.
 #include "skiff/core/runtime.hpp"
 
 namespace skiff::gtk {
@@ -9,6 +9,7 @@ namespace skiff::gtk {
 class MainContextProxy final : public LoopProxy {
  public:
   void post(std::function<void()> task) override;
+  void request_exit() override;
 };
 
 }  // namespace skiff::gtk

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "skiff/core/glib/owned.hpp"
 #include "skiff/core/url.hpp"
-#include "skiff/gtk/gobject_ref.hpp"
 
 namespace skiff::gtk {
 
@@ -61,8 +61,9 @@ gboolean on_permission_request(WebKitWebView* webview, WebKitPermissionRequest* 
                          GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
 
-  // The dialog keeps the request; a dialog closed without an answer denies it.
-  g_object_set_data_full(G_OBJECT(dialog), "skiff-permission-request", g_object_ref(request),
+  // The dialog keeps the request (its data owns our reference from here); a dialog closed
+  // without an answer denies it.
+  g_object_set_data_full(G_OBJECT(dialog), "skiff-permission-request", retain(request).release(),
                          g_object_unref);
   g_signal_connect(dialog, "response", G_CALLBACK(on_answer), request);
   gtk_widget_show(dialog);

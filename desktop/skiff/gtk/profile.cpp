@@ -2,16 +2,15 @@
 
 #include <glib.h>
 
+#include "skiff/core/glib/owned.hpp"
 #include "skiff/core/os_error.hpp"
 
 namespace skiff::gtk {
 
 namespace {
 std::string join(const char* base, std::string_view name) {
-  gchar* joined = g_build_filename(base, std::string(name).c_str(), nullptr);
-  std::string path(joined);
-  g_free(joined);
-  return path;
+  GText joined(g_build_filename(base, std::string(name).c_str(), nullptr));
+  return joined.get();
 }
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "skiff/gtk/gobject_ref.hpp"
+#include "skiff/core/glib/owned.hpp"
 
 namespace skiff::gtk {
 
@@ -36,9 +36,8 @@ std::vector<std::uint8_t> read_body(GInputStream* stream) {
 }
 
 void finish(WebKitURISchemeRequest* request, const HttpResponse& response) {
-  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
+  GBytesRef bytes(g_bytes_new(response.body.data(), response.body.size()));
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
 
   auto scheme_response =
       adopt(webkit_uri_scheme_response_new(stream.get(), gint64(response.body.size())));
@@ -49,6 +48,7 @@ void finish(WebKitURISchemeRequest* request, const HttpResponse& response) {
   if (auto type = find_header(response.headers, "Content-Type")) {
     webkit_uri_scheme_response_set_content_type(scheme_response.get(), std::string(*type).c_str());
   }
+  // The response takes the headers over.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& header : response.headers) {
     soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
@@ -65,10 +65,8 @@ HttpRequest read_scheme_request(WebKitURISchemeRequest* request) {
   result.method = method ? method : "GET";
   result.url = webkit_uri_scheme_request_get_uri(request);
   result.headers = read_headers(webkit_uri_scheme_request_get_http_headers(request));
-  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
-    result.body = read_body(body);
-    g_object_unref(body);
-  }
+  auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
+  result.body = read_body(body.get());
   return result;
 }
 

@@ -2,8 +2,8 @@
 // The engine settings of a web view, from its window's options.
 #include <webkit2/webkit2.h>
 
+#include "skiff/core/glib/owned.hpp"
 #include "skiff/core/window.hpp"
-#include "skiff/gtk/gobject_ref.hpp"
 
 namespace skiff::gtk {
 

@@ -25,16 +25,14 @@ struct Channel {
 
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* channel = static_cast<Channel*>(data);
-  auto* webview = static_cast<WebKitWebView*>(g_weak_ref_get(&channel->webview_ref));
+  auto webview = adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&channel->webview_ref)));
   if (!webview) return;
   // A message without a committed document to credit it to is dropped.
-  auto origin = document_url(webview);
-  g_object_unref(webview);
+  auto origin = document_url(webview.get());
   if (!origin) return;
 
-  gchar* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
-  std::string message(text ? text : "");
-  g_free(text);
+  GText text(jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
+  std::string message(text ? text.get() : "");
 
   Runtime& runtime = channel->runtime;
   std::string window = channel->label.window;
@@ -52,11 +50,10 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
 GObjectRef<WebKitUserContentManager> user_content(const std::vector<std::string>& scripts) {
   auto content = adopt(webkit_user_content_manager_new());
   for (const auto& source : scripts) {
-    WebKitUserScript* script =
+    GOwned<WebKitUserScript, webkit_user_script_unref> script(
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
   }
   return content;
 }

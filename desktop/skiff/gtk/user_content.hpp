@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "skiff/core/glib/owned.hpp"
 #include "skiff/core/runtime.hpp"
-#include "skiff/gtk/gobject_ref.hpp"
 
 namespace skiff::gtk {
 

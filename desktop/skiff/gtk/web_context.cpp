@@ -1,5 +1,6 @@
 #include "skiff/gtk/web_context.hpp"
 
+#include "skiff/core/glib/owned.hpp"
 #include "skiff/gtk/downloads.hpp"
 #include "skiff/gtk/profile.hpp"
 #include "skiff/gtk/schemes.hpp"
@@ -8,24 +9,24 @@ namespace skiff::gtk {
 
 namespace {
 
-std::variant<WebKitWebContext*, std::string> create_web_context(Runtime& runtime) {
+Result<WebKitWebContext*> create_web_context(Runtime& runtime) {
   ProfileFolders folders = profile_folders(runtime.application().app_info().identifier);
   for (const auto& folder : {folders.data, folders.cache}) {
-    if (auto made = create_folder(folder); !made) return made.error();
+    if (auto created = create_folder(folder); !created) return Failure{created.error()};
   }
 
-  WebKitWebsiteDataManager* data =
-      webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
-                                      "base-cache-directory", folders.cache.c_str(), nullptr);
+  auto data = adopt(webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
+                                                    "base-cache-directory", folders.cache.c_str(),
+                                                    nullptr));
   // Without a persistent store the engine keeps cookies in memory only, and the user's log-in
   // at the ERP service would not survive a restart.
   std::string cookies = folders.data + "/cookies.sqlite";
-  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
-                                               cookies.c_str(),
-                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(data.get()), cookies.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
+  // Kept for the life of the process: every web view of every window shares it.
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
   register_custom_schemes(context, runtime);
   save_downloads_to_user_folder(context);
   return context;
@@ -33,8 +34,8 @@ std::variant<WebKitWebContext*, std::string> create_web_context(Runtime& runtime
 
 }  // namespace
 
-std::variant<WebKitWebContext*, std::string> shared_web_context(Runtime& runtime) {
-  static std::variant<WebKitWebContext*, std::string> context = create_web_context(runtime);
+Result<WebKitWebContext*> shared_web_context(Runtime& runtime) {
+  static Result<WebKitWebContext*> context = create_web_context(runtime);
   return context;
 }
 

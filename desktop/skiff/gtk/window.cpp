@@ -1,5 +1,7 @@
 #include "skiff/gtk/window.hpp"
 
+#include <memory>
+
 #include "skiff/gtk/downloads.hpp"
 #include "skiff/gtk/web_context.hpp"
 #include "skiff/gtk/webview.hpp"
@@ -7,25 +9,26 @@
 
 namespace skiff::gtk {
 
-std::variant<NativeWindow*, std::string> NativeWindow::open(const WindowSpec& window_spec,
-                                                            Runtime& runtime) {
-  // GTK creates the native window when it is shown; creating the widget cannot fail.
+Result<> NativeWindow::open(const WindowSpec& window_spec, Runtime& runtime) {
+  // GTK creates the native window when it is shown; creating the widget cannot fail. GTK owns
+  // a top-level window until it is destroyed.
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* window = GTK_WINDOW(widget);
   apply_window_attributes(window, window_spec, runtime.application().default_icon());
 
   auto context = shared_web_context(runtime);
-  if (auto* error = std::get_if<std::string>(&context)) return *error;
-  auto* native = new NativeWindow(window_spec, runtime, window);
-  native->place_webview(create_webview(std::get<WebKitWebContext*>(context), window_spec, runtime));
-  runtime.add_window(native);
+  if (!context) return Failure{context.error()};
+  std::unique_ptr<NativeWindow> native(new NativeWindow(window_spec, runtime, window));
+  native->place_webview(create_webview(*context, window_spec, runtime));
+  WebKitWebView* webview = native->webview_;
+  runtime.add_window(std::move(native));
 
   if (window_spec.visible) {
     gtk_widget_show_all(widget);
     if (window_spec.focus) gtk_window_present(window);
   }
-  webkit_web_view_load_uri(native->webview_, window_spec.url.serialize().c_str());
-  return native;
+  webkit_web_view_load_uri(webview, window_spec.url.serialize().c_str());
+  return {};
 }
 
 NativeWindow::NativeWindow(const WindowSpec& window_spec, Runtime& runtime, GtkWindow* window)
@@ -40,7 +43,8 @@ NativeWindow::NativeWindow(const WindowSpec& window_spec, Runtime& runtime, GtkW
 
 void NativeWindow::place_webview(WebKitWebView* webview) {
   webview_ = webview;
-  // The overlay lets the download bar sit over the web view, which fills the window.
+  // The overlay lets the download bar sit over the web view, which fills the window. Each
+  // container takes over the floating reference of what is added to it.
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(webview));
   add_download_bar(GTK_OVERLAY(overlay), webview);
@@ -59,14 +63,11 @@ gboolean NativeWindow::on_close_requested(GtkWidget*, GdkEvent*, gpointer self) 
 
 void NativeWindow::on_destroyed(GtkWidget*, gpointer self) {
   auto* window = static_cast<NativeWindow*>(self);
-  // The web view is destroyed after its window: it must not call back into a deleted window.
+  // The web view is destroyed after its window, and the window object goes before the widgets
+  // do: neither may call back into it.
   if (window->webview_) g_signal_handlers_disconnect_by_data(window->webview_, window);
-  Runtime& runtime = window->runtime_;
-  std::string label = window->label_;
-  runtime.window_destroyed(label);
-  runtime.remove_window(label);
-  delete window;
-  if (runtime.windows().empty()) gtk_main_quit();
+  g_signal_handlers_disconnect_by_data(window->window_, window);
+  window->runtime_.window_destroyed(window->label_);
 }
 
 void NativeWindow::on_webview_destroyed(GtkWidget*, gpointer self) {

@@ -4,20 +4,18 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
-#include <variant>
 
+#include "skiff/core/result.hpp"
 #include "skiff/core/runtime.hpp"
 
 namespace skiff::gtk {
 
 class NativeWindow final : public WindowHandle {
  public:
-  // Creates the window of `window_spec` and its web view, adds it to the runtime and starts loading
-  // the window_spec's address. The window deletes itself when it is destroyed and stops the loop
-  // when it was the last one. Fails with the error text when the web view profile cannot be
-  // created.
-  static std::variant<NativeWindow*, std::string> open(const WindowSpec& window_spec,
-                                                       Runtime& runtime);
+  // Creates the window of `window_spec` and its web view, hands it to the runtime, which owns it
+  // until it is destroyed, and starts loading the window_spec's address. Fails with the error
+  // text when the web view profile cannot be created.
+  static Result<> open(const WindowSpec& window_spec, Runtime& runtime);
 
   const std::string& label() const override { return label_; }
   std::string title() const override;

@@ -1,9 +1,6 @@
 // The Win32 backend: the event loop on the main thread, the windows of the window list and
-// their web views, and the exit after the last window.
+// their web views.
 #include <windows.h>
-
-#include <algorithm>
-#include <vector>
 
 #include "skiff/core/backend.hpp"
 #include "skiff/core/log/log.hpp"
@@ -23,17 +20,17 @@ namespace {
 
 class Win32Backend final : public Backend, private win32::WindowEvents {
  public:
-  std::variant<int, ShellError> run(Runtime& runtime) override {
+  Result<int> run(Runtime& runtime) override {
     auto created = win32::EventLoop::create();
-    if (auto* refusal = std::get_if<std::string>(&created)) return ShellError{*refusal};
-    loop_ = std::move(std::get<std::unique_ptr<win32::EventLoop>>(created));
+    if (!created) return Failure{std::move(created).error()};
+    loop_ = std::move(*created);
     runtime_ = &runtime;
-    runtime.set_loop(&loop_->proxy());
+    runtime.set_loop(loop_.get());
     // The runtime is looked for once, when the shell starts; each window's web view needs it.
     runtime_installed_ = win32::webview2::installed_runtime().has_value();
     win32::log_platform(win32::webview2::installed_runtime());
 
-    loop_->proxy().post([this] { open_windows(); });
+    loop_->post([this] { open_windows(); });
     return loop_->run();
   }
 
@@ -44,8 +41,8 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
       if (!window_spec.create) continue;
       auto window = win32::Window::create(window_spec, application.default_icon(), *this);
       if (!window) win32::fail_setup(win32::kWindowCreationError);
-      runtime_->add_window(window.get());
-      win32::Window& opened = *windows_.emplace_back(std::move(window));
+      win32::Window& opened = *window;
+      runtime_->add_window(std::move(window));
       accept_file_drops(opened);
       open_webview(opened);
     }
@@ -53,10 +50,8 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
 
   void accept_file_drops(win32::Window& window) {
     auto drops = win32::FileDrops::register_on(window, *runtime_);
-    if (auto* refusal = std::get_if<std::string>(&drops)) {
-      win32::fail_setup("failed to accept dropped files: " + *refusal);
-    }
-    window.keep_file_drops(std::move(std::get<std::unique_ptr<win32::FileDrops>>(drops)));
+    if (!drops) win32::fail_setup("failed to accept dropped files: " + drops.error());
+    window.keep_file_drops(std::move(*drops));
   }
 
   void open_webview(win32::Window& window) {
@@ -81,24 +76,11 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
     return runtime_->close_requested(window.label());
   }
 
-  void destroyed(win32::Window& window) override {
-    runtime_->window_destroyed(window.label());
-    runtime_->remove_window(window.label());
-    // The window's procedure is still running: the object goes once the message is handled.
-    auto owned = std::find_if(windows_.begin(), windows_.end(),
-                              [&](const auto& entry) { return entry.get() == &window; });
-    if (owned != windows_.end()) {
-      win32::Window* released = owned->release();
-      windows_.erase(owned);
-      loop_->proxy().post([released] { delete released; });
-    }
-    if (windows_.empty()) loop_->request_exit();
-  }
+  void destroyed(win32::Window& window) override { runtime_->window_destroyed(window.label()); }
 
   std::unique_ptr<win32::EventLoop> loop_;
   Runtime* runtime_ = nullptr;
   bool runtime_installed_ = false;
-  std::vector<std::unique_ptr<win32::Window>> windows_;
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace skiff::win32 {
 
-inline constexpr unsigned kBaseDpi = 96;
+inline constexpr unsigned kBaseDpi = USER_DEFAULT_SCREEN_DPI;
 
 // Makes the process DPI-aware: per monitor (version 2) where the system offers it, else per
 // monitor, else system-wide. Called once, when the event loop is created.

@@ -13,6 +13,9 @@ namespace skiff::win32 {
 
 namespace {
 
+// The index for which DragQueryFileW answers the number of files; the system gives it no name.
+constexpr UINT kCountFiles = 0xFFFFFFFF;
+
 FORMATETC file_list_format() {
   return FORMATETC{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
 }
@@ -88,13 +91,12 @@ class FileDropTarget final : public IDropTarget {
   std::atomic<ULONG> references_{1};
 };
 
-std::variant<std::unique_ptr<FileDrops>, std::string> FileDrops::register_on(Window& window,
-                                                                             Runtime& runtime) {
+Result<std::unique_ptr<FileDrops>> FileDrops::register_on(Window& window, Runtime& runtime) {
   if (!window.window_spec().drag_drop_enabled) return std::unique_ptr<FileDrops>();
   auto* target = new FileDropTarget(window, runtime);
   if (HRESULT result = RegisterDragDrop(window.hwnd(), target); FAILED(result)) {
     target->Release();
-    return "RegisterDragDrop: " + os_error_text(static_cast<unsigned long>(result));
+    return Failure{"RegisterDragDrop: " + os_error_text(static_cast<unsigned long>(result))};
   }
   return std::unique_ptr<FileDrops>(new FileDrops(window.hwnd(), target));
 }
@@ -112,7 +114,7 @@ std::vector<std::string> dragged_file_names(IDataObject& data) {
   if (data.GetData(&format, &medium) != S_OK) return names;
   if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
     auto files = static_cast<HDROP>(medium.hGlobal);
-    UINT count = DragQueryFileW(files, 0xFFFFFFFF, nullptr, 0);
+    UINT count = DragQueryFileW(files, kCountFiles, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
       std::wstring name(DragQueryFileW(files, i, nullptr, 0), L'\0');
       if (name.empty()) continue;

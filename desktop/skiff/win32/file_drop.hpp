@@ -8,9 +8,9 @@
 
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "skiff/core/result.hpp"
 #include "skiff/core/runtime.hpp"
 
 namespace skiff::win32 {
@@ -23,10 +23,9 @@ class FileDropTarget;
 class FileDrops {
  public:
   // Registers the drop target on the window (OLE is initialised on this thread: the event loop
-  // does that); null when the window's record turns the shell's drop handling off; the error's
-  // text when the system refuses.
-  static std::variant<std::unique_ptr<FileDrops>, std::string> register_on(Window& window,
-                                                                           Runtime& runtime);
+  // does that); null when the window's record turns the shell's drop handling off. Fails with
+  // the error's text when the system refuses.
+  static Result<std::unique_ptr<FileDrops>> register_on(Window& window, Runtime& runtime);
   ~FileDrops();
   FileDrops(const FileDrops&) = delete;
   FileDrops& operator=(const FileDrops&) = delete;

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <ole2.h>
-
 #include "skiff/core/fatal.hpp"
 #include "skiff/core/os_error.hpp"
 #include "skiff/win32/dpi.hpp"
@@ -15,17 +13,20 @@ namespace {
 const DWORD main_thread_id = GetCurrentThreadId();
 }  // namespace
 
-std::variant<std::unique_ptr<EventLoop>, std::string> EventLoop::create() {
+Result<std::unique_ptr<EventLoop>> EventLoop::create() {
   if (GetCurrentThreadId() != main_thread_id)
-    return std::string("the event loop must be created on the main thread");
+    return Failure{"the event loop must be created on the main thread"};
   make_process_dpi_aware();
-  // The web view runtime and the shell's dialogs need a single-threaded COM apartment here,
-  // the windows' drop targets OLE on it.
-  if (HRESULT result = OleInitialize(nullptr); FAILED(result))
-    return "failed to initialise OLE: " + os_error_text(static_cast<unsigned long>(result));
+  auto apartment = ComApartment::enter_with_ole();
+  if (!apartment) {
+    return Failure{"failed to initialise OLE: " +
+                   os_error_text(static_cast<unsigned long>(apartment.error()))};
+  }
   auto messages = MessageWindow::create();
-  if (!messages) return "failed to create the event loop's message window: " + last_os_error_text();
-  return std::unique_ptr<EventLoop>(new EventLoop(std::move(messages)));
+  if (!messages) {
+    return Failure{"failed to create the event loop's message window: " + last_os_error_text()};
+  }
+  return std::unique_ptr<EventLoop>(new EventLoop(std::move(*apartment), std::move(messages)));
 }
 
 int EventLoop::run() {

@@ -2,29 +2,33 @@
 // The shell's event loop: the Windows message loop of the main thread.
 #include <memory>
 #include <string>
-#include <variant>
 
+#include "skiff/core/result.hpp"
+#include "skiff/core/runtime.hpp"
+#include "skiff/core/windows/com_apartment.hpp"
 #include "skiff/win32/message_window.hpp"
 
 namespace skiff::win32 {
 
-class EventLoop {
+class EventLoop final : public LoopProxy {
  public:
-  // Creates the loop on the calling thread, which must be the program's main thread, and makes
-  // the process DPI-aware. Returns the reason when it refuses.
-  static std::variant<std::unique_ptr<EventLoop>, std::string> create();
+  // Creates the loop on the calling thread, which must be the program's main thread, makes the
+  // process DPI-aware and enters the thread's COM apartment for the loop's life. Fails with the
+  // reason when it refuses.
+  static Result<std::unique_ptr<EventLoop>> create();
 
-  // How other threads reach the loop's thread.
-  MessageWindow& proxy() { return *messages_; }
-
+  // Thread-safe: runs `task` on the loop's thread.
+  void post(std::function<void()> task) override { messages_->post(std::move(task)); }
   // Dispatches messages until the loop is asked to exit; returns the exit code.
   int run();
-  // Asks the loop to stop after the message being handled, with exit code 0.
-  void request_exit();
+  // Stops the loop after the message being handled, with exit code 0.
+  void request_exit() override;
 
  private:
-  explicit EventLoop(std::unique_ptr<MessageWindow> messages) : messages_(std::move(messages)) {}
+  EventLoop(ComApartment apartment, std::unique_ptr<MessageWindow> messages)
+      : apartment_(std::move(apartment)), messages_(std::move(messages)) {}
 
+  ComApartment apartment_;
   std::unique_ptr<MessageWindow> messages_;
 };
 

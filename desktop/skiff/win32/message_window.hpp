@@ -8,20 +8,18 @@
 #include <memory>
 #include <mutex>
 
-#include "skiff/core/runtime.hpp"
-
 namespace skiff::win32 {
 
-class MessageWindow final : public LoopProxy {
+class MessageWindow final {
  public:
   // Creates the window on the calling thread; null when the system refuses.
   static std::unique_ptr<MessageWindow> create();
-  ~MessageWindow() override;
+  ~MessageWindow();
   MessageWindow(const MessageWindow&) = delete;
   MessageWindow& operator=(const MessageWindow&) = delete;
 
   // Thread-safe: queues `task` and wakes the loop's thread, which runs it.
-  void post(std::function<void()> task) override;
+  void post(std::function<void()> task);
 
  private:
   MessageWindow() = default;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "skiff/core/window.hpp"
+#include "skiff/win32/dpi.hpp"
 #include "skiff/win32/file_drop.hpp"
 #include "skiff/win32/webview2/host.hpp"
 
@@ -81,7 +82,7 @@ class Window final : public WindowHandle {
   WindowEvents& events_;
   HWND hwnd_ = nullptr;
   HICON icon_ = nullptr;
-  unsigned dpi_ = 96;
+  unsigned dpi_ = kBaseDpi;
   Theme theme_ = Theme::light;
   std::unique_ptr<webview2::WebviewHost> webview_;
   std::unique_ptr<FileDrops> file_drops_;

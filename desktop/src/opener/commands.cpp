@@ -10,8 +10,8 @@ namespace corvanta::opener {
 
 namespace {
 
-skiff::Reply outcome(const std::optional<std::string>& failure) {
-  return failure ? skiff::Reply::failure(*failure) : skiff::Reply::success(nullptr);
+skiff::Reply outcome(const skiff::Result<>& done) {
+  return done ? skiff::Reply::success(nullptr) : skiff::Reply::failure(done.error());
 }
 
 // Decodes "url" or "path" and "with", decodes the scope, applies `admit`, then opens.

@@ -3,14 +3,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "skiff/core/result.hpp"
 
 namespace corvanta::opener {
-
-// A failure text, kept apart from texts that are results.
-struct Failure {
-  std::string text;
-};
 
 inline constexpr std::string_view kEmptyPathText = "cannot make an empty path absolute";
 inline constexpr std::string_view kNulText = "strings passed to WinAPI cannot contain NULs";
@@ -20,7 +16,7 @@ inline constexpr std::string_view kNulText = "strings passed to WinAPI cannot co
 // are resolved by the text alone, so that "/tmp/.." is the root. On Windows a verbatim path
 // ("\\?\...") stays as it is, where the system takes "." and ".." as names, shortened to its
 // ordinary form where that names the same file.
-std::variant<std::string, Failure> absolute_path(std::string_view path);
+skiff::Result<std::string> absolute_path(std::string_view path);
 
 // Whether the path names anything (a symbolic link counts, wherever it points).
 bool path_exists(const std::string& absolute);

@@ -1,8 +1,6 @@
 #pragma once
 // Revealing files: each path shown selected in a window of the system file manager.
-#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "opener/paths.hpp"
@@ -20,12 +18,12 @@ inline constexpr std::string_view kNoParentText = "Path doesn't have a parent: "
 
 // Makes every path absolute and checks that it exists, in order, then groups the paths by
 // their parent folder. The first failing path ends the plan; nothing is shown.
-std::variant<std::vector<RevealGroup>, Failure> plan_reveal(const std::vector<std::string>& paths);
+skiff::Result<std::vector<RevealGroup>> plan_reveal(const std::vector<std::string>& paths);
 
 // Shows each group in the file manager, one window (one system call) per group.
-std::optional<std::string> show_in_file_manager(const std::vector<RevealGroup>& groups);
+skiff::Result<> show_in_file_manager(const std::vector<RevealGroup>& groups);
 
-// plan_reveal, then show_in_file_manager: nothing on success, else the failure text.
-std::optional<std::string> reveal_items(const std::vector<std::string>& paths);
+// plan_reveal, then show_in_file_manager.
+skiff::Result<> reveal_items(const std::vector<std::string>& paths);
 
 }  // namespace corvanta::opener

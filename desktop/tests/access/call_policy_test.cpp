@@ -53,7 +53,6 @@ class CallPolicyTest : public ::testing::Test {
       plugins_.add(std::move(plugin));
     application_.attach(runtime_);
     for (const auto& plugin : plugins_.all()) plugin->setup(runtime_);
-    runtime_.add_window(&window_);
     runtime_.set_loop(&loop_);
   }
 
@@ -86,7 +85,7 @@ class CallPolicyTest : public ::testing::Test {
   skiff::PluginRegistry plugins_;
   PolicyApplication application_{table_, settings_};
   skiff::Runtime runtime_{std::string(kKey), plugins_, application_};
-  RecordingWindow window_{"main"};
+  RecordingWindow& window_ = skiff::testing::open_recording_window(runtime_, "main");
   QueuedLoop loop_;
 };
 

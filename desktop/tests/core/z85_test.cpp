@@ -10,16 +10,16 @@ namespace {
 
 TEST(Z85, EncodesTheRfcExample) {
   const std::array<std::uint8_t, 8> bytes = {0x86, 0x4F, 0xD2, 0x6F, 0xB5, 0x59, 0xF7, 0x5B};
-  EXPECT_EQ(z85_encode(bytes), "HelloWorld");
+  EXPECT_EQ(*z85_encode(bytes), "HelloWorld");
 }
 
 TEST(Z85, EncodesEdgeBytes) {
   const std::array<std::uint8_t, 4> zeros = {0, 0, 0, 0};
   const std::array<std::uint8_t, 4> ones = {0xFF, 0xFF, 0xFF, 0xFF};
-  EXPECT_EQ(z85_encode(zeros), "00000");
-  EXPECT_EQ(z85_encode(ones), "%nSc0");
-  EXPECT_EQ(z85_encode(std::array<std::uint8_t, 0>{}), "");
-  EXPECT_EQ(z85_encode(std::array<std::uint8_t, 3>{1, 2, 3}), std::nullopt);
+  EXPECT_EQ(*z85_encode(zeros), "00000");
+  EXPECT_EQ(*z85_encode(ones), "%nSc0");
+  EXPECT_EQ(*z85_encode(std::array<std::uint8_t, 0>{}), "");
+  EXPECT_FALSE(z85_encode(std::array<std::uint8_t, 3>{1, 2, 3}));
 }
 
 TEST(InvokeKey, IsTwentyZ85CharactersSafeInsideAJsonString) {

@@ -12,6 +12,7 @@
 
 #include "opener/plugin.hpp"
 #include "skiff/core/bridge/page_scripts.hpp"
+#include "skiff/core/glib/owned.hpp"
 
 namespace corvanta::opener {
 namespace {
@@ -21,15 +22,14 @@ using nlohmann::json;
 class ClickPage {
  public:
   ClickPage() {
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    auto content = skiff::adopt(webkit_user_content_manager_new());
     const std::string wrapped = skiff::bridge::wrap_plugin_script(make_plugin()->page_script());
-    WebKitUserScript* script =
+    skiff::GOwned<WebKitUserScript, webkit_user_script_unref> script(
         webkit_user_script_new(wrapped.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
-    g_object_unref(content);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content.get()));
+    // GTK owns the top-level window until it is destroyed; the window takes the web view over.
     window_ = gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show_all(window_);
@@ -60,17 +60,14 @@ class ClickPage {
         view_, script.c_str(), -1, nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer data) {
           auto* outcome = static_cast<Outcome*>(data);
-          GError* error = nullptr;
-          JSCValue* value =
-              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+          skiff::GErrorHolder error;
+          auto value = skiff::adopt(webkit_web_view_evaluate_javascript_finish(
+              WEBKIT_WEB_VIEW(view), result, error.out()));
           if (value) {
-            char* text = jsc_value_to_string(value);
-            outcome->value = text;
-            g_free(text);
-            g_object_unref(value);
+            skiff::GText text(jsc_value_to_string(value.get()));
+            outcome->value = text.get();
           } else {
-            outcome->value = std::string("script failed: ") + error->message;
-            g_error_free(error);
+            outcome->value = "script failed: " + error.message();
           }
           outcome->done = true;
         },

@@ -19,12 +19,15 @@
 #include "opener/commands.hpp"
 #include "opener/open.hpp"
 #include "opener/reveal.hpp"
+#include "skiff/core/glib/owned.hpp"
+#include "succeeded.hpp"
 #include "temp_folder.hpp"
 
 namespace corvanta::opener {
 namespace {
 
 using nlohmann::json;
+using testing::succeeded;
 using testing::TempFolder;
 
 constexpr const char* kHandlerId = "corvanta-recorder.desktop";
@@ -134,15 +137,15 @@ class RecordingFileManager {
     context_ = g_main_context_new();
     g_main_context_push_thread_default(context_);
     loop_ = g_main_loop_new(context_, FALSE);
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+    auto bus = skiff::adopt(g_dbus_connection_new_for_address_sync(
         g_getenv("DBUS_SESSION_BUS_ADDRESS"),
         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+        nullptr, nullptr, nullptr));
+    skiff::GOwned<GDBusNodeInfo, g_dbus_node_info_unref> node(g_dbus_node_info_new_for_xml(
         "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
         "<arg type='as' direction='in'/><arg type='s' direction='in'/></method></interface></node>",
-        nullptr);
+        nullptr));
     static const GDBusInterfaceVTable kVtable = {
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
@@ -160,19 +163,16 @@ class RecordingFileManager {
         nullptr,
         nullptr,
         {}};
-    g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", node->interfaces[0],
-                                      &kVtable, this, nullptr, nullptr);
-    GVariant* owned = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", "org.freedesktop.FileManager1", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE,
-        -1, nullptr, nullptr);
+    g_dbus_connection_register_object(bus.get(), "/org/freedesktop/FileManager1",
+                                      node->interfaces[0], &kVtable, this, nullptr, nullptr);
+    skiff::GVariantRef owned(g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 4u), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
     EXPECT_NE(owned, nullptr);
-    if (owned) g_variant_unref(owned);
     ready.set_value();
     g_main_loop_run(loop_);
-    g_dbus_connection_close_sync(bus, nullptr, nullptr);
-    g_object_unref(bus);
-    g_dbus_node_info_unref(node);
+    g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
     g_main_loop_unref(loop_);
     g_main_context_pop_thread_default(context_);
     g_main_context_unref(context_);
@@ -189,13 +189,10 @@ class RecordingFileManager {
 class OpenerLinuxSystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-    g_test_dbus_up(bus_);
+    bus_ = skiff::adopt(g_test_dbus_new(G_TEST_DBUS_NONE));
+    g_test_dbus_up(bus_.get());
   }
-  void TearDown() override {
-    g_test_dbus_down(bus_);
-    g_object_unref(bus_);
-  }
+  void TearDown() override { g_test_dbus_down(bus_.get()); }
 
   static skiff::Reply open_url(const std::string& url) {
     skiff::Invocation invocation;
@@ -209,18 +206,15 @@ class OpenerLinuxSystem : public ::testing::Test {
   }
 
   static std::string uri_of(const std::string& path) {
-    GFile* file = g_file_new_for_path(path.c_str());
-    char* uri = g_file_get_uri(file);
-    std::string text = uri;
-    g_free(uri);
-    g_object_unref(file);
-    return text;
+    auto file = skiff::adopt(g_file_new_for_path(path.c_str()));
+    skiff::GText uri(g_file_get_uri(file.get()));
+    return uri.get();
   }
 
   TempFolder temp_;
 
  private:
-  GTestDBus* bus_ = nullptr;
+  skiff::GObjectRef<GTestDBus> bus_;
 };
 
 TEST_F(OpenerLinuxSystem, UrlsReachTheDefaultHandlerUnchanged) {
@@ -258,13 +252,13 @@ TEST_F(OpenerLinuxSystem, AProgramGetsTheTargetAsItsOneArgumentWithoutAShell) {
   const std::string target = "https://example.com/a b;touch " + witness + " $(touch " + witness +
                              ") `touch " + witness + "` '\"|&<>";
   Recording recording;
-  EXPECT_EQ(open_target(target, std::string(CORVANTA_RECORDER)), std::nullopt);
+  EXPECT_TRUE(succeeded(open_target(target, std::string(CORVANTA_RECORDER))));
   EXPECT_EQ(recording.arguments(), std::vector<std::string>{target});
   EXPECT_FALSE(std::filesystem::exists(witness));
 
-  auto failure = open_target("https://example.com/", std::string("corvanta-no-such-program"));
-  ASSERT_TRUE(failure);
-  EXPECT_NE(failure->find("corvanta-no-such-program"), std::string::npos) << *failure;
+  auto opened = open_target("https://example.com/", std::string("corvanta-no-such-program"));
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.error().find("corvanta-no-such-program"), std::string::npos) << opened.error();
 }
 
 TEST_F(OpenerLinuxSystem, RevealingCallsTheFileManagerOncePerFolder) {
@@ -273,20 +267,20 @@ TEST_F(OpenerLinuxSystem, RevealingCallsTheFileManagerOncePerFolder) {
   const std::string b = temp_.file("docs/b.txt");
   const std::string c = temp_.file("other/c.txt");
 
-  EXPECT_EQ(reveal_items({a, c, b}), std::nullopt);
+  EXPECT_TRUE(succeeded(reveal_items({a, c, b})));
   EXPECT_EQ(manager.calls(),
             (std::vector<std::vector<std::string>>{{uri_of(a), uri_of(b)}, {uri_of(c)}}));
 
   // Failing paths end the command before the file manager is called.
-  EXPECT_EQ(reveal_items({a, (temp_.path() / "missing").string()}), "path doesn't exist");
-  EXPECT_EQ(reveal_items({a, "/"}), "Path doesn't have a parent: /");
+  EXPECT_EQ(reveal_items({a, (temp_.path() / "missing").string()}).error(), "path doesn't exist");
+  EXPECT_EQ(reveal_items({a, "/"}).error(), "Path doesn't have a parent: /");
   EXPECT_EQ(manager.calls().size(), 2u);
 }
 
 TEST_F(OpenerLinuxSystem, AFolderIsShownItselfSelected) {
   RecordingFileManager manager;
   const std::string folder = temp_.folder("docs");
-  EXPECT_EQ(open_target(folder, std::nullopt), std::nullopt);
+  EXPECT_TRUE(succeeded(open_target(folder, std::nullopt)));
   EXPECT_EQ(manager.calls(), std::vector<std::vector<std::string>>{{uri_of(folder)}});
 }
 
@@ -294,14 +288,14 @@ TEST_F(OpenerLinuxSystem, WithoutAFileManagerTheFolderIsOpened) {
   const std::string a = temp_.file("docs/a.txt");
   {
     Recording recording;
-    EXPECT_EQ(reveal_items({a}), std::nullopt);
+    EXPECT_TRUE(succeeded(reveal_items({a})));
     // GIO hands a local folder to a handler as its path.
     EXPECT_EQ(recording.arguments(), std::vector<std::string>{(temp_.path() / "docs").string()});
   }
   {
     Recording recording;
     const std::string folder = (temp_.path() / "docs").string();
-    EXPECT_EQ(open_target(folder, std::nullopt), std::nullopt);
+    EXPECT_TRUE(succeeded(open_target(folder, std::nullopt)));
     EXPECT_EQ(recording.arguments(), std::vector<std::string>{folder});
   }
 }

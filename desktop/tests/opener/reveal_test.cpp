@@ -14,14 +14,17 @@ using testing::TempFolder;
 
 std::vector<RevealGroup> groups_of(const std::vector<std::string>& paths) {
   auto plan = plan_reveal(paths);
-  if (auto* failure = std::get_if<Failure>(&plan)) ADD_FAILURE() << failure->text;
-  return std::get<std::vector<RevealGroup>>(std::move(plan));
+  if (!plan) {
+    ADD_FAILURE() << plan.error();
+    return {};
+  }
+  return *std::move(plan);
 }
 
 std::string failure_of(const std::vector<std::string>& paths) {
   auto plan = plan_reveal(paths);
-  EXPECT_TRUE(std::holds_alternative<Failure>(plan));
-  return std::holds_alternative<Failure>(plan) ? std::get<Failure>(plan).text : std::string();
+  EXPECT_FALSE(plan);
+  return plan ? std::string() : plan.error();
 }
 
 // The root of the file system that holds the temp folder: "/" or a drive such as "C:\".

@@ -19,12 +19,14 @@
 #include "opener/open.hpp"
 #include "opener/reveal.hpp"
 #include "skiff/core/os_error.hpp"
+#include "succeeded.hpp"
 #include "temp_folder.hpp"
 
 namespace corvanta::opener {
 namespace {
 
 using nlohmann::json;
+using testing::succeeded;
 
 // url_recorder.exe, which the build puts beside this test.
 std::wstring recorder_path() {
@@ -101,20 +103,21 @@ TEST(OpenerWindowsSystem, AProgramGetsTheTargetAsItsOneArgument) {
   const std::string target = "https://example.com/a b \"quoted\" --flag\\";
   const std::wstring recorder = recorder_path();
   const std::string program(recorder.begin(), recorder.end());  // an ASCII path
-  EXPECT_EQ(open_target(target, program), std::nullopt);
+  EXPECT_TRUE(succeeded(open_target(target, program)));
   EXPECT_EQ(recording.arguments(), std::vector<std::string>{target});
 }
 
 TEST(OpenerWindowsSystem, AnUnregisteredSchemeFailsWithTheSystemsText) {
-  auto failure = open_target("corvanta-unregistered-scheme:anything", std::nullopt);
-  ASSERT_TRUE(failure);
+  auto opened = open_target("corvanta-unregistered-scheme:anything", std::nullopt);
+  ASSERT_FALSE(opened);
+  const std::string& failure = opened.error();
   std::smatch parts;
-  ASSERT_TRUE(std::regex_match(*failure, parts, std::regex(R"((.+) \(os error (\d+)\))")))
-      << *failure;
+  ASSERT_TRUE(std::regex_match(failure, parts, std::regex(R"((.+) \(os error (\d+)\))")))
+      << failure;
   unsigned long code = std::stoul(parts[2]);
   EXPECT_NE(code, 0u);
-  EXPECT_EQ(*failure, skiff::os_error_text(code));
-  EXPECT_NE(parts[1], "Unknown error") << *failure;
+  EXPECT_EQ(failure, skiff::os_error_text(code));
+  EXPECT_NE(parts[1], "Unknown error") << failure;
 }
 
 // The file manager's windows showing a folder of that name: windows of another process, which
@@ -222,7 +225,7 @@ std::vector<std::vector<std::string>> selection_becomes(const std::wstring& fold
 TEST(OpenerWindowsSystem, AnExistingFolderOpensInTheFileManager) {
   testing::TempFolder temp;
   const std::string folder = temp.folder("Opened folder");
-  EXPECT_EQ(open_target(folder, std::nullopt), std::nullopt);
+  EXPECT_TRUE(succeeded(open_target(folder, std::nullopt)));
   EXPECT_NE(wait_for_folder_window(L"Opened folder"), nullptr)
       << "no file manager window for " << folder;
   close_folder_windows(L"Opened folder");
@@ -236,9 +239,9 @@ TEST(OpenerWindowsSystem, TwoFilesOfOneFolderAreRevealedAsOneSelection) {
   // The folder is open already, as a user's often is: the items are selected in its window.
   // (Wine's shell gives a window it has just started only a second to appear before it gives
   // up selecting, which a loaded machine misses.)
-  ASSERT_EQ(open_target(temp.folder("Revealed folder"), std::nullopt), std::nullopt);
+  ASSERT_TRUE(succeeded(open_target(temp.folder("Revealed folder"), std::nullopt)));
   ASSERT_NE(wait_for_folder_window(L"Revealed folder"), nullptr);
-  EXPECT_EQ(reveal_items({second, first}), std::nullopt);
+  EXPECT_TRUE(succeeded(reveal_items({second, first})));
   const std::vector<std::string> both = {"first.txt", "second.txt"};
   EXPECT_EQ(selection_becomes(L"Revealed folder", both),
             std::vector<std::vector<std::string>>{both});
@@ -271,7 +274,7 @@ TEST(OpenerWindowsSystem, AFolderWithoutAnItemListIsExploredThroughTheFolderClas
                                        std::string(100, 'c') + "/Deep folder");
   ASSERT_GT(deep.size(), std::size_t(MAX_PATH));
   Recording recording;
-  EXPECT_EQ(open_target(deep, std::nullopt), std::nullopt);
+  EXPECT_TRUE(succeeded(open_target(deep, std::nullopt)));
   EXPECT_EQ(recording.arguments(), std::vector<std::string>{deep});
 }
 

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "../core/plugins/runtime_fixture.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/core/runtime.hpp"
+#include "skiff/core/windows/com_apartment.hpp"
 #include "skiff/win32/file_drop.hpp"
 #include "skiff/win32/window.hpp"
 
@@ -50,10 +52,15 @@ class RecordingPage final : public webview2::WebviewHost {
   std::vector<std::string>& scripts_;
 };
 
-class NoEvents final : public WindowEvents {
+// The window reports its end to the runtime, as the backend has it do.
+class ShellEvents final : public WindowEvents {
  public:
+  explicit ShellEvents(Runtime& runtime) : runtime_(runtime) {}
   bool close_requested(Window&) override { return true; }
-  void destroyed(Window&) override {}
+  void destroyed(Window& window) override { runtime_.window_destroyed(window.label()); }
+
+ private:
+  Runtime& runtime_;
 };
 
 template <class Interface>
@@ -185,11 +192,14 @@ WindowSpec window_spec(bool drag_drop_enabled) {
 }
 
 TEST(FileDrops, ReachThePagesDragDropListenerWithThePathsAndThePosition) {
-  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+  auto apartment = ComApartment::enter_with_ole();
+  ASSERT_TRUE(apartment);
   PluginRegistry plugins;
   QuietApplication application;
   Runtime runtime("key", plugins, application);
-  NoEvents events;
+  skiff::testing::QueuedLoop loop;
+  runtime.set_loop(&loop);
+  ShellEvents events(runtime);
   const std::uint32_t handler = 4242;
 
   for (const DropCase& c : kDropCases) {
@@ -197,16 +207,17 @@ TEST(FileDrops, ReachThePagesDragDropListenerWithThePathsAndThePosition) {
     // A removed window ends its document, and with it the listener: each case registers anew.
     runtime.listeners().add(std::string(names::kDragDropEvent), "main", "d1", handler);
     std::vector<std::string> scripts;
-    auto window = Window::create(window_spec(c.drag_drop_enabled), Icon{}, events);
-    ASSERT_TRUE(window);
-    window->attach_webview(std::make_unique<RecordingPage>(scripts));
-    runtime.add_window(window.get());
-    auto drops = FileDrops::register_on(*window, runtime);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<FileDrops>>(drops));
-    window->keep_file_drops(std::move(std::get<std::unique_ptr<FileDrops>>(drops)));
+    auto created = Window::create(window_spec(c.drag_drop_enabled), Icon{}, events);
+    ASSERT_TRUE(created);
+    Window& window = *created;
+    window.attach_webview(std::make_unique<RecordingPage>(scripts));
+    runtime.add_window(std::move(created));
+    auto drops = FileDrops::register_on(window, runtime);
+    ASSERT_TRUE(drops) << drops.error();
+    window.keep_file_drops(std::move(*drops));
 
     POINT cursor = c.at;
-    ClientToScreen(window->hwnd(), &cursor);
+    ClientToScreen(window.hwnd(), &cursor);
     ASSERT_TRUE(SetCursorPos(cursor.x, cursor.y));
     DraggedData data(c.files, c.as_text);
     ReleasingSource source;
@@ -229,7 +240,8 @@ TEST(FileDrops, ReachThePagesDragDropListenerWithThePathsAndThePosition) {
       EXPECT_EQ(message["event"], names::kDragDropEvent);
       EXPECT_EQ(message["payload"], c.expected_payload);
     }
-    runtime.remove_window("main");
+    DestroyWindow(window.hwnd());
+    loop.run_all();
   }
 }
 

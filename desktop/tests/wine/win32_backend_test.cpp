@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -113,10 +114,10 @@ TEST(WindowStyles, FollowTheRecordsFlags) {
 }
 
 TEST(EventLoop, IsRefusedOnAnyThreadButTheMainThread) {
-  std::variant<std::unique_ptr<EventLoop>, std::string> created;
+  std::optional<Result<std::unique_ptr<EventLoop>>> created;
   std::thread([&] { created = EventLoop::create(); }).join();
-  ASSERT_TRUE(std::holds_alternative<std::string>(created));
-  EXPECT_EQ(std::get<std::string>(created), "the event loop must be created on the main thread");
+  ASSERT_FALSE(created->has_value());
+  EXPECT_EQ(created->error(), "the event loop must be created on the main thread");
 }
 
 // Pumps the calling thread's messages until `done` holds.

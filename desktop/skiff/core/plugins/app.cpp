@@ -36,7 +36,7 @@ class AppPlugin final : public CommandTablePlugin {
     if (!event) return Reply::failure(event.error());
     auto handler = decode_arg<std::uint32_t>(call, "handler");
     if (!handler) return Reply::failure(handler.error());
-    if (auto refusal = event_name_refusal(*event)) return Reply::failure(*refusal);
+    if (auto name = check_event_name(*event); !name) return Reply::failure(name.error());
     return Reply::success(runtime().listeners().add(std::string(kAppEventPrefix) + *event,
                                                     call.caller.webview, call.request.document,
                                                     *handler));

@@ -46,7 +46,7 @@ class EventPlugin final : public CommandTablePlugin {
     if (!event) return Reply::failure(event.error());
     auto handler = decode_arg<std::uint32_t>(call, "handler");
     if (!handler) return Reply::failure(handler.error());
-    if (auto refusal = event_name_refusal(*event)) return Reply::failure(*refusal);
+    if (auto name = check_event_name(*event); !name) return Reply::failure(name.error());
     return Reply::success(
         runtime().listeners().add(*event, call.caller.webview, call.request.document, *handler));
   }
@@ -65,7 +65,7 @@ class EventPlugin final : public CommandTablePlugin {
     if (!event) return Reply::failure(event.error());
     auto payload = decode_optional_arg<json>(call, "payload");
     if (!payload) return Reply::failure(payload.error());
-    if (auto refusal = event_name_refusal(*event)) return Reply::failure(*refusal);
+    if (auto name = check_event_name(*event); !name) return Reply::failure(name.error());
     auto labels = target_labels(target, runtime().listeners().for_event(*event));
     if (!labels)
       return Reply::failure(

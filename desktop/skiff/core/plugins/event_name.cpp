@@ -4,14 +4,15 @@
 
 namespace skiff::plugins {
 
-std::optional<std::string> event_name_refusal(std::string_view name) {
+Result<> check_event_name(std::string_view name) {
   const bool valid = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '/' || c == ':' || c == '_';
   });
-  if (valid) return std::nullopt;
-  return "Event name must not be empty and must include only alphanumeric characters, `-`, `/`, "
-         "`:` and `_`.";
+  if (valid) return {};
+  return Failure{
+      "Event name must not be empty and must include only alphanumeric characters, `-`, `/`, `:` "
+      "and `_`."};
 }
 
 }  // namespace skiff::plugins

@@ -174,7 +174,7 @@ class Host final : public std::enable_shared_from_this<Host> {
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = window_procedure;
     window_class.hInstance = instance;
-    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<const wchar_t*>(IDC_ARROW));
     window_class.lpszClassName = kHostWindowClass;
     if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
       return failed("RegisterClassExW", HRESULT_FROM_WIN32(GetLastError()));
@@ -206,9 +206,10 @@ class Host final : public std::enable_shared_from_this<Host> {
           done->finish(result, created);
           return S_OK;
         });
-    if (auto error =
-            start_environment_creation(*runtime, profile_folder, options.get(), handler.get())) {
-      return Failure{*error};
+    if (auto started =
+            start_environment_creation(*runtime, profile_folder, options.get(), handler.get());
+        !started) {
+      return Failure{started.error()};
     }
     if (!wait_for(done->finished)) return WindowClosed{};
     if (FAILED(done->result)) return failed("environment", done->result);
@@ -497,10 +498,6 @@ class HostHandle final : public WebviewHost {
 
 HostOutcome create_webview_host(HWND parent, const WindowSpec& window_spec, Runtime& runtime) {
   if (!installed_runtime()) return HostError{std::string(kRuntimeMissingError)};
-  // The runtime's objects need a single-threaded apartment on this thread.
-  if (HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(result)) {
-    return HostError{webview_creation_error("CoInitializeEx: " + hresult_text(result))};
-  }
   if (window_spec.incognito) {
     return HostError{webview_creation_error("a private web view is not supported")};
   }

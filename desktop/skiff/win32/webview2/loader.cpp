@@ -107,16 +107,16 @@ const std::optional<RuntimeLocation>& installed_runtime() {
   return answer;
 }
 
-std::optional<std::string> start_environment_creation(
+Result<> start_environment_creation(
     const RuntimeLocation& runtime, const std::wstring& user_data_folder,
     ICoreWebView2EnvironmentOptions* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
   std::wstring library_path = embedded_browser_library(runtime.browser_folder);
   HMODULE library = LoadLibraryW(library_path.c_str());
-  if (!library) return last_os_error_text();
+  if (!library) return Failure{last_os_error_text()};
   auto create = reinterpret_cast<CreateWebViewEnvironmentWithOptionsInternal>(
       reinterpret_cast<void*>(GetProcAddress(library, kCreateEnvironmentExport)));
-  if (!create) return last_os_error_text();
+  if (!create) return Failure{last_os_error_text()};
 
   const ProbeSource& source = system_probe_source();
   std::wstring folder = loader_override(source, L"WEBVIEW2_USER_DATA_FOLDER", L"UserDataFolder")
@@ -126,8 +126,8 @@ std::optional<std::string> start_environment_creation(
     options->put_AdditionalBrowserArguments(arguments->c_str());
   }
   HRESULT result = create(true, runtime_type(runtime.kind), folder.c_str(), options, done);
-  if (FAILED(result)) return hresult_text(result);
-  return std::nullopt;
+  if (FAILED(result)) return Failure{hresult_text(result)};
+  return {};
 }
 
 }  // namespace skiff::win32::webview2

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "skiff/core/result.hpp"
 #include "skiff/win32/webview2/interfaces.hpp"
 #include "skiff/win32/webview2/runtime_probe.hpp"
 
@@ -19,9 +20,9 @@ const ProbeSource& system_probe_source();
 // Starts creating the environment in the runtime at `runtime` with our options; `done` is
 // invoked later, from the calling thread's message loop. The loader's own overrides of the user
 // data folder and the browser arguments (environment variable, then policy) apply. COM must be
-// initialised single-threaded on the calling thread. Returns the error's text when the runtime
-// cannot be loaded or refuses to start.
-std::optional<std::string> start_environment_creation(
+// initialised single-threaded on the calling thread. Fails with the error's text when the
+// runtime cannot be loaded or refuses to start.
+Result<> start_environment_creation(
     const RuntimeLocation& runtime, const std::wstring& user_data_folder,
     ICoreWebView2EnvironmentOptions* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done);

@@ -7,21 +7,20 @@
 #include "opener/linux/file_manager1.hpp"
 #include "opener/linux/gio.hpp"
 #include "opener/paths.hpp"
+#include "skiff/core/glib/owned.hpp"
 
 namespace corvanta::opener {
 
 namespace {
 
 // The program gets the target as its one argument: no shell, no word splitting.
-std::optional<std::string> start_program(const std::string& program, const std::string& target) {
+skiff::Result<> start_program(const std::string& program, const std::string& target) {
   const char* argv[] = {program.c_str(), target.c_str(), nullptr};
-  GError* error = nullptr;
+  skiff::GErrorHolder error;
   if (g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                    nullptr, nullptr, &error))
-    return std::nullopt;
-  std::string text = error->message;
-  g_error_free(error);
-  return text;
+                    nullptr, nullptr, error.out()))
+    return {};
+  return skiff::Failure{error.message()};
 }
 
 bool holds_nul(const std::string& text) {
@@ -30,10 +29,10 @@ bool holds_nul(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> open_target(const std::string& target,
-                                       const std::optional<std::string>& program) {
+skiff::Result<> open_target(const std::string& target, const std::optional<std::string>& program) {
   // The system reads texts up to their first NUL: it would open another target.
-  if (holds_nul(target) || (program && holds_nul(*program))) return std::string(kNulText);
+  if (holds_nul(target) || (program && holds_nul(*program)))
+    return skiff::Failure{std::string(kNulText)};
   if (program) return start_program(*program, target);
 
   // A text that names no file (every URL) goes to its scheme's handler; a file, or a folder
@@ -45,9 +44,7 @@ std::optional<std::string> open_target(const std::string& target,
 
   // A folder is shown in the file manager, itself selected; failing that, it is opened.
   auto absolute = absolute_path(target);
-  if (auto* folder = std::get_if<std::string>(&absolute)) {
-    if (!linux_desktop::show_items({linux_desktop::file_uri(*folder)})) return std::nullopt;
-  }
+  if (absolute && linux_desktop::show_items({linux_desktop::file_uri(*absolute)})) return {};
   return linux_desktop::launch_default_handler(linux_desktop::file_uri(target));
 }
 

@@ -40,14 +40,14 @@ std::string resolve_dots(std::string_view absolute) {
 
 }  // namespace
 
-std::variant<std::string, Failure> absolute_path(std::string_view path) {
-  if (path.empty()) return Failure{std::string(kEmptyPathText)};
+skiff::Result<std::string> absolute_path(std::string_view path) {
+  if (path.empty()) return skiff::Failure{std::string(kEmptyPathText)};
   // The system reads texts up to their first NUL: a NUL would make it see another path.
-  if (path.find('\0') != path.npos) return Failure{std::string(kNulText)};
+  if (path.find('\0') != path.npos) return skiff::Failure{std::string(kNulText)};
   if (path.front() == '/') return resolve_dots(path);
   std::string folder(256, '\0');
   while (!getcwd(folder.data(), folder.size())) {
-    if (errno != ERANGE) return Failure{skiff::last_os_error_text()};
+    if (errno != ERANGE) return skiff::Failure{skiff::last_os_error_text()};
     folder.resize(folder.size() * 2);
   }
   folder.resize(std::strlen(folder.c_str()));

@@ -4,6 +4,7 @@
 
 #include "opener/windows/shell_items.hpp"
 #include "skiff/core/os_error.hpp"
+#include "skiff/core/windows/com_apartment.hpp"
 #include "skiff/core/windows/text.hpp"
 
 namespace corvanta::opener {
@@ -14,30 +15,32 @@ std::string conversion_failure(const std::string& path) {
   return "Failed to convert path '" + path + "' to ITEMIDLIST";
 }
 
-std::optional<std::string> show_group(const RevealGroup& group) {
+skiff::Result<> show_group(const RevealGroup& group) {
   windows::ItemList folder = windows::item_list(skiff::to_wide(group.folder));
-  if (!folder) return conversion_failure(group.folder);
+  if (!folder) return skiff::Failure{conversion_failure(group.folder)};
   std::vector<windows::ItemList> items;
   std::vector<PCUITEMID_CHILD> selection;
   for (const auto& path : group.items) {
     items.push_back(windows::item_list(skiff::to_wide(path)));
-    if (!items.back()) return conversion_failure(path);
+    if (!items.back()) return skiff::Failure{conversion_failure(path)};
     selection.push_back(items.back().get());
   }
   HRESULT result =
       SHOpenFolderAndSelectItems(folder.get(), UINT(selection.size()), selection.data(), 0);
-  if (FAILED(result)) return skiff::os_error_text(static_cast<unsigned long>(result));
-  return std::nullopt;
+  if (FAILED(result))
+    return skiff::Failure{skiff::os_error_text(static_cast<unsigned long>(result))};
+  return {};
 }
 
 }  // namespace
 
-std::optional<std::string> show_in_file_manager(const std::vector<RevealGroup>& groups) {
-  windows::ComApartment com;
+skiff::Result<> show_in_file_manager(const std::vector<RevealGroup>& groups) {
+  // Without COM the item lists cannot be made; a failed entry shows as their failure.
+  auto com = skiff::ComApartment::enter();
   for (const auto& group : groups) {
-    if (auto failure = show_group(group)) return failure;
+    if (auto shown = show_group(group); !shown) return shown;
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace corvanta::opener

@@ -9,15 +9,15 @@
 #include "opener/windows/wide.hpp"
 #include "opener/windows_paths.hpp"
 #include "skiff/core/os_error.hpp"
+#include "skiff/core/windows/com_apartment.hpp"
 #include "skiff/core/windows/text.hpp"
 
 namespace corvanta::opener {
 
 namespace {
 
-std::optional<std::string> shell_execute(const wchar_t* verb, const std::wstring& file,
-                                         const std::wstring* parameters,
-                                         const wchar_t* folder_class) {
+skiff::Result<> shell_execute(const wchar_t* verb, const std::wstring& file,
+                              const std::wstring* parameters, const wchar_t* folder_class) {
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
   // No error box: a failure is reported as text only, and a box would hold the worker thread
@@ -32,8 +32,8 @@ std::optional<std::string> shell_execute(const wchar_t* verb, const std::wstring
     info.lpClass = folder_class;
   }
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info)) return skiff::last_os_error_text();
-  return std::nullopt;
+  if (!ShellExecuteExW(&info)) return skiff::Failure{skiff::last_os_error_text()};
+  return {};
 }
 
 // A directory itself, not one reached through a symbolic link.
@@ -55,9 +55,10 @@ bool is_plain_directory(const std::wstring& path) {
 // Shows the folder in the file manager, itself selected; false when any step fails.
 bool show_folder(const std::string& folder) {
   auto absolute = absolute_path(folder);
-  if (!std::holds_alternative<std::string>(absolute)) return false;
-  windows::ComApartment com;
-  windows::ItemList list = windows::item_list(skiff::to_wide(std::get<std::string>(absolute)));
+  if (!absolute) return false;
+  // Without COM the item lists cannot be made; a failed entry shows as their failure.
+  auto com = skiff::ComApartment::enter();
+  windows::ItemList list = windows::item_list(skiff::to_wide(*absolute));
   if (!list) return false;
   PCUITEMID_CHILD selection[] = {list.get()};
   return SUCCEEDED(SHOpenFolderAndSelectItems(list.get(), 1, selection, 0));
@@ -69,10 +70,10 @@ bool holds_nul(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> open_target(const std::string& target,
-                                       const std::optional<std::string>& program) {
+skiff::Result<> open_target(const std::string& target, const std::optional<std::string>& program) {
   // The system reads texts up to their first NUL: it would open another target.
-  if (holds_nul(target) || (program && holds_nul(*program))) return std::string(kNulText);
+  if (holds_nul(target) || (program && holds_nul(*program)))
+    return skiff::Failure{std::string(kNulText)};
   const std::wstring wide_target = skiff::to_wide(target);
 
   if (program) {
@@ -83,7 +84,7 @@ std::optional<std::string> open_target(const std::string& target,
   }
   if (!is_plain_directory(wide_target))
     return shell_execute(nullptr, wide_target, nullptr, nullptr);
-  if (show_folder(target)) return std::nullopt;
+  if (show_folder(target)) return {};
   return shell_execute(L"explore", wide_target, nullptr, L"folder");
 }
 

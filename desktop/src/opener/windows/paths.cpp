@@ -9,16 +9,16 @@
 
 namespace corvanta::opener {
 
-std::variant<std::string, Failure> absolute_path(std::string_view path) {
-  if (path.empty()) return Failure{std::string(kEmptyPathText)};
+skiff::Result<std::string> absolute_path(std::string_view path) {
+  if (path.empty()) return skiff::Failure{std::string(kEmptyPathText)};
   // The system reads texts up to their first NUL: a NUL would make it see another path.
-  if (path.find('\0') != path.npos) return Failure{std::string(kNulText)};
+  if (path.find('\0') != path.npos) return skiff::Failure{std::string(kNulText)};
   std::wstring wide = skiff::to_wide(path);
   if (!wide.starts_with(L"\\\\?\\")) {
     DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     std::wstring full(length, L'\0');
     if (length == 0 || (length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr)) == 0)
-      return Failure{skiff::last_os_error_text()};
+      return skiff::Failure{skiff::last_os_error_text()};
     full.resize(length);
     wide = std::move(full);
   }

@@ -1,5 +1,5 @@
 #pragma once
-// COM on the calling thread and the shell's item lists, released in every case.
+// The shell's item lists, released in every case.
 #include <windows.h>
 
 #include <shlobj.h>
@@ -9,21 +9,6 @@
 #include <type_traits>
 
 namespace corvanta::opener::windows {
-
-// CoInitialize(NULL) for the life of the object; its result is ignored, and a successful
-// initialisation is balanced on the way out.
-class ComApartment {
- public:
-  ComApartment() : initialised_(SUCCEEDED(CoInitialize(nullptr))) {}
-  ~ComApartment() {
-    if (initialised_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool initialised_;
-};
 
 struct ItemListFree {
   void operator()(std::remove_pointer_t<PIDLIST_ABSOLUTE>* list) const { ILFree(list); }

@@ -18,7 +18,6 @@ class BuiltinPlugins : public ::testing::Test {
     for (auto& plugin : builtin_plugins(corvanta::access::allowed_commands_of))
       registry_.add(std::move(plugin));
     for (const auto& plugin : registry_.all()) plugin->setup(runtime_);
-    runtime_.add_window(&window_);
   }
 
   // Runs one command as the page of `caller` and returns its reply; "<unhandled>" when the
@@ -55,7 +54,7 @@ class BuiltinPlugins : public ::testing::Test {
   PluginRegistry registry_;
   testing::StaticApplication application_;
   Runtime runtime_{"key", registry_, application_};
-  testing::RecordingWindow window_{"main"};
+  testing::RecordingWindow& window_ = testing::open_recording_window(runtime_, "main");
 };
 
 TEST_F(BuiltinPlugins, AreTheShellsNinePluginsInOrder) {

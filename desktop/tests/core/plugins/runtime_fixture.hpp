@@ -15,6 +15,7 @@ namespace skiff::testing {
 class QueuedLoop final : public skiff::LoopProxy {
  public:
   void post(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+  void request_exit() override { ++exit_requests; }
   void run_all() {
     while (!tasks.empty()) {
       auto task = std::move(tasks.front());
@@ -23,9 +24,10 @@ class QueuedLoop final : public skiff::LoopProxy {
     }
   }
   std::deque<std::function<void()>> tasks;
+  int exit_requests = 0;
 };
 
-class RecordingWindow final : public skiff::WindowHandle {
+class RecordingWindow : public skiff::WindowHandle {
  public:
   explicit RecordingWindow(std::string label) : label_(std::move(label)) {}
   const std::string& label() const override { return label_; }
@@ -59,6 +61,14 @@ class RecordingWindow final : public skiff::WindowHandle {
  private:
   std::string label_;
 };
+
+// Opens a recording window in the runtime, which owns it from then on.
+inline RecordingWindow& open_recording_window(skiff::Runtime& runtime, std::string label) {
+  auto window = std::make_unique<RecordingWindow>(std::move(label));
+  RecordingWindow& opened = *window;
+  runtime.add_window(std::move(window));
+  return opened;
+}
 
 class StaticApplication : public skiff::Application {
  public:

@@ -120,6 +120,8 @@ class Loop final : public skiff::LoopProxy {
     const char byte = 1;
     [[maybe_unused]] auto written = write(wake_[1], &byte, 1);
   }
+  // The page's window stays open while the server runs.
+  void request_exit() override {}
   void run_posted() {
     char drain[64];
     while (read(wake_[0], drain, sizeof drain) > 0) {
@@ -171,14 +173,14 @@ class Server {
     plugins_.add(std::make_shared<RecordingPlugin>(corvanta::opener::make_plugin(
         [](const std::string& target, const std::optional<std::string>& program) {
           emit({{"opened", target}, {"with", program ? json(*program) : json(nullptr)}});
-          return std::optional<std::string>();
+          return skiff::Result<>();
         })));
     application_ = corvanta::make_shell_application(corvanta::build_context(), pages);
     const std::string key = skiff::make_invoke_key();
     runtime_ = std::make_unique<skiff::Runtime>(key, plugins_, *application_, pages);
     application_->attach(*runtime_);
     for (const auto& plugin : plugins_.all()) plugin->setup(*runtime_);
-    runtime_->add_window(&window_);
+    runtime_->add_window(std::make_unique<HeadlessWindow>());
     runtime_->set_loop(&loop_);
     origins_ =
         skiff::scheme_origins(application_->windows().front().use_https_scheme, pages.convention);
@@ -332,7 +334,6 @@ class Server {
   std::filesystem::path remote_pages_;
   // Declared before the runtime, whose worker threads may still post to them while it stops.
   Loop loop_;
-  HeadlessWindow window_;
   skiff::PluginRegistry plugins_;
   std::unique_ptr<skiff::Application> application_;
   std::unique_ptr<skiff::Runtime> runtime_;

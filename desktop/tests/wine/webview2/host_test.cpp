@@ -25,6 +25,7 @@
 #include "skiff/core/bridge/channel_message.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/runtime.hpp"
+#include "skiff/core/windows/com_apartment.hpp"
 #include "skiff/core/windows/text.hpp"
 #include "skiff/win32/webview2/channel_script.hpp"
 
@@ -35,6 +36,10 @@ using nlohmann::json;
 
 constexpr char kInvokeKey[] = "K3y-0f-th1s-t3st-run";
 constexpr char kIdentifier[] = "com.corvanta.erp";
+
+// The tests run on the thread that starts the program: it is the window thread, in the COM
+// apartment the event loop enters.
+const auto window_thread_apartment = ComApartment::enter_with_ole();
 
 // The window thread's loop as the runtime reaches it: tasks posted from any thread run when the
 // window thread dispatches the message that announces them.
@@ -49,6 +54,8 @@ class PostedTasks final : public LoopProxy {
     }
     PostThreadMessageW(thread_, kRunTask, 0, 0);
   }
+  // The host never stops the loop.
+  void request_exit() override {}
 
   void run_next() {
     std::function<void()> task;
@@ -339,7 +346,7 @@ class WebviewHostTest : public ::testing::Test {
     application_ = new EchoApplication;
     runtime_ = new Runtime(kInvokeKey, plugins_, *application_);
     runtime_->set_loop(&posted_tasks());
-    runtime_->add_window(&window_);
+    skiff::testing::open_recording_window(*runtime_, "main");
     application_->attach(*runtime_);
     parent_ = make_parent(800, 600);
     spec_ = main_window_spec();
@@ -358,7 +365,6 @@ class WebviewHostTest : public ::testing::Test {
   static inline PluginRegistry plugins_;
   static inline EchoApplication* application_ = nullptr;
   static inline Runtime* runtime_ = nullptr;
-  static inline skiff::testing::RecordingWindow window_{"main"};
   static inline HWND parent_ = nullptr;
   static inline WindowSpec spec_;
   static inline WebviewHost* host_ = nullptr;
@@ -634,7 +640,7 @@ class WebviewHostRepliesTest : public ::testing::Test {
     application_ = new EchoApplication;
     runtime_ = new Runtime(kInvokeKey, plugins_, *application_);
     runtime_->set_loop(&posted_tasks());
-    runtime_->add_window(&window_);
+    skiff::testing::open_recording_window(*runtime_, "main");
     application_->attach(*runtime_);
     HWND parent = make_parent(640, 480);
     auto created = create_webview_host(parent, main_window_spec(), *runtime_);
@@ -653,7 +659,6 @@ class WebviewHostRepliesTest : public ::testing::Test {
   static inline PluginRegistry plugins_;
   static inline EchoApplication* application_ = nullptr;
   static inline Runtime* runtime_ = nullptr;
-  static inline skiff::testing::RecordingWindow window_{"main"};
   static inline std::size_t first_entry_ = 0;
   static inline json record_;
 };
