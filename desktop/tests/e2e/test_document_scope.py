@@ -3,6 +3,7 @@ or closed its web view gets nothing more, the page after it receives none of its
 its close-requested listener no longer keeps the window open."""
 import json
 import os
+import select
 import subprocess
 import unittest
 import urllib.parse
@@ -55,12 +56,23 @@ class FileManager:
         self.address = self.bus.stdout.readline().strip()
         self.manager = subprocess.Popen(
             [FILE_MANAGER], env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address),
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+        self.pending = b""
         if self.next_line() != "ready":
             raise AssertionError("the stand-in file manager did not start")
 
     def next_line(self):
-        return self.manager.stdout.readline().rstrip("\n")
+        """The stand-in's next line; a failure, not an endless wait, when none comes."""
+        while b"\n" not in self.pending:
+            ready, _, _ = select.select([self.manager.stdout], [], [], PATIENCE)
+            if not ready:
+                raise AssertionError("the stand-in file manager said nothing for %d s" % PATIENCE)
+            chunk = os.read(self.manager.stdout.fileno(), 4096)
+            if not chunk:
+                raise AssertionError("the stand-in file manager ended")
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode("utf-8")
 
     def shown(self):
         """The items of the next ShowItems call, once it comes."""
@@ -71,7 +83,7 @@ class FileManager:
 
     def answer(self):
         """Answers the oldest ShowItems call not answered yet."""
-        self.manager.stdin.write("answer\n")
+        self.manager.stdin.write(b"answer\n")
         self.manager.stdin.flush()
 
     def answer_all(self):
