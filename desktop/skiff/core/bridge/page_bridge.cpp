@@ -15,7 +15,7 @@ namespace {
 bool uses_https_scheme(Runtime& runtime, const std::string& window) {
   const auto& windows = runtime.application().windows();
   auto it = std::find_if(windows.begin(), windows.end(),
-                         [&](const WindowSpec& spec) { return spec.label == window; });
+                         [&](const WindowSpec& described) { return described.label == window; });
   return it != windows.end() && it->use_https_scheme;
 }
 

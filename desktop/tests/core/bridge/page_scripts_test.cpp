@@ -94,19 +94,19 @@ class WindowsOfTheApplication final : public testing::StaticApplication {
  public:
   WindowsOfTheApplication() {
     for (bool https : {false, true}) {
-      WindowSpec spec;
-      spec.label = https ? "secure" : "main";
-      spec.use_https_scheme = https;
-      specs_.push_back(spec);
+      WindowSpec window;
+      window.label = https ? "secure" : "main";
+      window.use_https_scheme = https;
+      windows_.push_back(window);
     }
   }
-  const std::vector<WindowSpec>& windows() const override { return specs_; }
+  const std::vector<WindowSpec>& windows() const override { return windows_; }
   bool freeze_prototype() const override { return frozen; }
 
   bool frozen = false;
 
  private:
-  std::vector<WindowSpec> specs_;
+  std::vector<WindowSpec> windows_;
 };
 
 TEST(PageScripts, AWebViewsScriptsComeInTheirOrderWithItsWindowsScheme) {
