@@ -95,19 +95,19 @@ void Window::place_initially() {
   auto ex_style = DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
 
   RECT target;
-  if (spec_.fullscreen) {
+  if (window_spec_.fullscreen) {
     target = monitor_area(monitor, false);
   } else {
-    SIZE client{to_physical(spec_.width, dpi), to_physical(spec_.height, dpi)};
+    SIZE client{to_physical(window_spec_.width, dpi), to_physical(window_spec_.height, dpi)};
     SIZE outer = outer_size_for_client(client, style, ex_style, dpi);
     GetWindowRect(hwnd_, &target);
-    if (spec_.center) {
+    if (window_spec_.center) {
       RECT work = monitor_area(monitor, true);
       target.left = work.left + (work.right - work.left - outer.cx) / 2;
       target.top = work.top + (work.bottom - work.top - outer.cy) / 2;
-    } else if (spec_.x && spec_.y) {
-      target.left = to_physical(*spec_.x, dpi);
-      target.top = to_physical(*spec_.y, dpi);
+    } else if (window_spec_.x && window_spec_.y) {
+      target.left = to_physical(*window_spec_.x, dpi);
+      target.top = to_physical(*window_spec_.y, dpi);
     }
     target.right = target.left + outer.cx;
     target.bottom = target.top + outer.cy;
@@ -119,10 +119,12 @@ void Window::place_initially() {
 }
 
 void Window::show() {
-  if (!spec_.visible) return;
-  int command = spec_.maximized ? SW_SHOWMAXIMIZED : spec_.focus ? SW_SHOW : SW_SHOWNOACTIVATE;
+  if (!window_spec_.visible) return;
+  int command = window_spec_.maximized ? SW_SHOWMAXIMIZED
+                : window_spec_.focus   ? SW_SHOW
+                                       : SW_SHOWNOACTIVATE;
   ShowWindow(hwnd_, command);
-  if (spec_.focus) SetForegroundWindow(hwnd_);
+  if (window_spec_.focus) SetForegroundWindow(hwnd_);
   UpdateWindow(hwnd_);
 }
 
@@ -135,15 +137,15 @@ void Window::limit_track_size(MINMAXINFO& limits) const {
     SIZE client{to_physical(width.value_or(0), dpi_), to_physical(height.value_or(0), dpi_)};
     return outer_size_for_client(client, style, ex_style, dpi_);
   };
-  if (spec_.min_width || spec_.min_height) {
-    SIZE minimum = outer(spec_.min_width, spec_.min_height);
-    if (spec_.min_width) limits.ptMinTrackSize.x = minimum.cx;
-    if (spec_.min_height) limits.ptMinTrackSize.y = minimum.cy;
+  if (window_spec_.min_width || window_spec_.min_height) {
+    SIZE minimum = outer(window_spec_.min_width, window_spec_.min_height);
+    if (window_spec_.min_width) limits.ptMinTrackSize.x = minimum.cx;
+    if (window_spec_.min_height) limits.ptMinTrackSize.y = minimum.cy;
   }
-  if (spec_.max_width || spec_.max_height) {
-    SIZE maximum = outer(spec_.max_width, spec_.max_height);
-    if (spec_.max_width) limits.ptMaxTrackSize.x = maximum.cx;
-    if (spec_.max_height) limits.ptMaxTrackSize.y = maximum.cy;
+  if (window_spec_.max_width || window_spec_.max_height) {
+    SIZE maximum = outer(window_spec_.max_width, window_spec_.max_height);
+    if (window_spec_.max_width) limits.ptMaxTrackSize.x = maximum.cx;
+    if (window_spec_.max_height) limits.ptMaxTrackSize.y = maximum.cy;
   }
 }
 

@@ -37,13 +37,13 @@ class Window final : public WindowHandle {
   Window& operator=(const Window&) = delete;
 
   HWND hwnd() const { return hwnd_; }
-  const WindowSpec& window_spec() const { return spec_; }
+  const WindowSpec& window_spec() const { return window_spec_; }
   // Gives the window its web view, which then follows the client area's size.
   void attach_webview(std::unique_ptr<webview2::WebviewHost> webview);
   // Keeps the window's drop target registered until the window is destroyed.
   void keep_file_drops(std::unique_ptr<FileDrops> drops) { file_drops_ = std::move(drops); }
 
-  const std::string& label() const override { return spec_.label; }
+  const std::string& label() const override { return window_spec_.label; }
   std::string title() const override;
   Size inner_size() const override;
   Size outer_size() const override;
@@ -52,7 +52,7 @@ class Window final : public WindowHandle {
   double scale_factor() const override;
   bool is_maximized() const override;
   bool is_minimized() const override;
-  bool is_fullscreen() const override { return spec_.fullscreen; }
+  bool is_fullscreen() const override { return window_spec_.fullscreen; }
   bool is_focused() const override;
   bool is_visible() const override;
   bool is_enabled() const override;
@@ -70,7 +70,7 @@ class Window final : public WindowHandle {
 
  private:
   Window(const WindowSpec& window_spec, WindowEvents& events)
-      : spec_(window_spec), events_(events) {}
+      : window_spec_(window_spec), events_(events) {}
 
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
@@ -78,7 +78,7 @@ class Window final : public WindowHandle {
   void place_initially();
   void show();
 
-  WindowSpec spec_;
+  WindowSpec window_spec_;
   WindowEvents& events_;
   HWND hwnd_ = nullptr;
   HICON icon_ = nullptr;

@@ -38,12 +38,15 @@ constexpr UINT kDestroyHostArea = WM_APP + 1;
 // once the runtime's event has returned.
 constexpr UINT kRecreateWebview = WM_APP + 2;
 
-struct Failure {
+// A step of the creation that failed, with what the runtime or the system said.
+struct StepFailure {
   std::string what;
 };
 
 // Why creation ended before the first navigation.
-using Stop = std::variant<Failure, WindowClosed>;
+using Stop = std::variant<StepFailure, WindowClosed>;
+// A step that fails, or ends because the window was closed meanwhile.
+using Step = Result<void, Stop>;
 
 // What one of the runtime's completions reports. Shared with its handler: the runtime may call
 // the handler after the wait for it has ended (the window was closed), and it then writes here.
@@ -60,8 +63,12 @@ struct Completion {
   }
 };
 
-Failure failed(std::string_view step, HRESULT result) {
-  return {std::string(step) + ": " + hresult_text(result)};
+Failure<StepFailure> refused(std::string what) {
+  return Failure{StepFailure{std::move(what)}};
+}
+
+Failure<StepFailure> failed(std::string_view step, HRESULT result) {
+  return refused(std::string(step) + ": " + hresult_text(result));
 }
 
 EnvironmentSettings environment_settings(const WindowSpec& window_spec,
@@ -81,7 +88,7 @@ class Host final : public std::enable_shared_from_this<Host> {
   Host(HWND parent, const WindowSpec& window_spec, Runtime& runtime)
       : parent_(parent),
         runtime_(runtime),
-        spec_(window_spec),
+        window_spec_(window_spec),
         label_{window_spec.label, window_spec.label},
         origins_(scheme_origins(window_spec.use_https_scheme)) {}
 
@@ -94,28 +101,29 @@ class Host final : public std::enable_shared_from_this<Host> {
 
   // Everything up to and including the first navigation. The window may be closed while the
   // runtime is awaited: creation then ends there, and nothing more is asked of the runtime.
-  std::optional<Stop> start(const std::wstring& profile_folder) {
+  Step start(const std::wstring& profile_folder) {
     profile_folder_ = profile_folder;
-    if (auto failure = create_window()) return *failure;
-    return open_webview(spec_.url);
+    if (auto made = create_window(); !made) return Failure{made.error()};
+    return open_webview(window_spec_.url);
   }
 
   // A new environment and web view in the host area, navigated to `address`.
-  std::optional<Stop> open_webview(const Url& address) {
-    if (auto stop = create_environment(profile_folder_)) return stop;
-    if (auto stop = create_controller()) return stop;
+  Step open_webview(const Url& address) {
+    if (auto step = create_environment(profile_folder_); !step) return step;
+    if (auto step = create_controller(); !step) return step;
     if (HRESULT result = controller_->get_CoreWebView2(webview_.put()); FAILED(result)) {
       return failed("get_CoreWebView2", result);
     }
     replies_ = std::make_shared<ReplyRoutes>(runtime_, environment_, webview_);
     fit_controller();
-    if (auto failure = apply_settings()) return *failure;
-    if (auto failure = subscribe_events(address)) return *failure;
-    if (auto stop = add_document_start_scripts()) return stop;
+    if (auto applied = apply_settings(); !applied) return Failure{applied.error()};
+    if (auto subscribed = subscribe_events(address); !subscribed)
+      return Failure{subscribed.error()};
+    if (auto step = add_document_start_scripts(); !step) return step;
     if (HRESULT result = webview_->Navigate(to_wide(address.serialize()).c_str()); FAILED(result)) {
       return failed("Navigate", result);
     }
-    return std::nullopt;
+    return {};
   }
 
   void fit_to_parent() {
@@ -168,7 +176,7 @@ class Host final : public std::enable_shared_from_this<Host> {
     return DefWindowProcW(window, message, w, l);
   }
 
-  std::optional<Failure> create_window() {
+  Result<void, StepFailure> create_window() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
@@ -185,7 +193,7 @@ class Host final : public std::enable_shared_from_this<Host> {
                               0, client.right - client.left, client.bottom - client.top, parent_,
                               nullptr, instance, this);
     if (!window_) return failed("CreateWindowExW", HRESULT_FROM_WIN32(GetLastError()));
-    return std::nullopt;
+    return {};
   }
 
   // Dispatches the thread's messages until `finished`. False when the window or the host area
@@ -196,10 +204,10 @@ class Host final : public std::enable_shared_from_this<Host> {
     return dispatch_messages_until([&] { return finished || !open(); }) && open();
   }
 
-  std::optional<Stop> create_environment(const std::wstring& profile_folder) {
+  Step create_environment(const std::wstring& profile_folder) {
     const auto& runtime = installed_runtime();
-    if (!runtime) return Failure{"no runtime"};
-    auto options = make_environment_options(environment_settings(spec_, origins_));
+    if (!runtime) return refused("no runtime");
+    auto options = make_environment_options(environment_settings(window_spec_, origins_));
     auto done = std::make_shared<Completion<ICoreWebView2Environment>>();
     auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         [done](HRESULT result, ICoreWebView2Environment* created) {
@@ -209,16 +217,16 @@ class Host final : public std::enable_shared_from_this<Host> {
     if (auto started =
             start_environment_creation(*runtime, profile_folder, options.get(), handler.get());
         !started) {
-      return Failure{started.error()};
+      return refused(started.error());
     }
-    if (!wait_for(done->finished)) return WindowClosed{};
+    if (!wait_for(done->finished)) return Failure{WindowClosed{}};
     if (FAILED(done->result)) return failed("environment", done->result);
-    if (!done->value) return Failure{"the runtime gave no environment"};
+    if (!done->value) return refused("the runtime gave no environment");
     environment_ = done->value;
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<Stop> create_controller() {
+  Step create_controller() {
     auto done = std::make_shared<Completion<ICoreWebView2Controller>>();
     auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         [done](HRESULT result, ICoreWebView2Controller* created) {
@@ -229,19 +237,19 @@ class Host final : public std::enable_shared_from_this<Host> {
         FAILED(result)) {
       return failed("CreateCoreWebView2Controller", result);
     }
-    if (!wait_for(done->finished)) return WindowClosed{};
+    if (!wait_for(done->finished)) return Failure{WindowClosed{}};
     if (FAILED(done->result)) return failed("controller", done->result);
-    if (!done->value) return Failure{"the runtime gave no controller"};
+    if (!done->value) return refused("the runtime gave no controller");
     controller_ = done->value;
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<Failure> apply_settings() {
+  Result<void, StepFailure> apply_settings() {
     ComPtr<ICoreWebView2Settings> settings;
     if (HRESULT result = webview_->get_Settings(settings.put()); FAILED(result)) {
       return failed("get_Settings", result);
     }
-    const bool zoom = spec_.zoom_hotkeys_enabled;
+    const bool zoom = window_spec_.zoom_hotkeys_enabled;
     struct Put {
       const char* name;
       HRESULT result;
@@ -249,8 +257,9 @@ class Host final : public std::enable_shared_from_this<Host> {
     Put puts[] = {
         {"IsStatusBarEnabled", settings->put_IsStatusBarEnabled(FALSE)},
         {"AreDefaultContextMenusEnabled", settings->put_AreDefaultContextMenusEnabled(TRUE)},
-        {"AreDevToolsEnabled", settings->put_AreDevToolsEnabled(spec_.devtools.value_or(false))},
-        {"IsScriptEnabled", settings->put_IsScriptEnabled(!spec_.javascript_disabled)},
+        {"AreDevToolsEnabled",
+         settings->put_AreDevToolsEnabled(window_spec_.devtools.value_or(false))},
+        {"IsScriptEnabled", settings->put_IsScriptEnabled(!window_spec_.javascript_disabled)},
         {"IsZoomControlEnabled", settings->put_IsZoomControlEnabled(zoom)},
     };
     for (const Put& put : puts) {
@@ -258,8 +267,9 @@ class Host final : public std::enable_shared_from_this<Host> {
     }
     // Later settings live on later interfaces; a runtime older than one of them lacks the
     // setting and keeps its own behaviour there.
-    if (auto settings3 = settings.query<ICoreWebView2Settings3>(); settings3 && spec_.user_agent) {
-      settings3->put_UserAgent(to_wide(*spec_.user_agent).c_str());
+    if (auto settings3 = settings.query<ICoreWebView2Settings3>();
+        settings3 && window_spec_.user_agent) {
+      settings3->put_UserAgent(to_wide(*window_spec_.user_agent).c_str());
     }
     if (auto settings5 = settings.query<ICoreWebView2Settings5>()) {
       settings5->put_IsPinchZoomEnabled(zoom);
@@ -272,12 +282,12 @@ class Host final : public std::enable_shared_from_this<Host> {
     }
     // Dropped files go to the shell's own drag-and-drop handling while it is on.
     if (auto controller4 = controller_.query<ICoreWebView2Controller4>()) {
-      controller4->put_AllowExternalDrop(!spec_.drag_drop_enabled);
+      controller4->put_AllowExternalDrop(!window_spec_.drag_drop_enabled);
     }
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<Failure> subscribe_events(const Url& address) {
+  Result<void, StepFailure> subscribe_events(const Url& address) {
     EventRegistrationToken token{};
     HRESULT results[] = {
         webview_->add_NewWindowRequested(
@@ -343,7 +353,7 @@ class Host final : public std::enable_shared_from_this<Host> {
         !subscribed) {
       return failed("event subscription", subscribed.error());
     }
-    return std::nullopt;
+    return {};
   }
 
   RecoveryActions recovery_actions() {
@@ -369,17 +379,17 @@ class Host final : public std::enable_shared_from_this<Host> {
       close_controller();
       environment_.reset();
       runtime_.document_ended(label_.webview);
-      auto stop = open_webview(address);
-      if (stop && std::holds_alternative<WindowClosed>(*stop)) break;
-      if (stop && !reopen_at_) {
-        log::error("connection",
-                   "the web view could not be created again: " + std::get<Failure>(*stop).what);
+      auto opened = open_webview(address);
+      if (!opened && std::holds_alternative<WindowClosed>(opened.error())) break;
+      if (!opened && !reopen_at_) {
+        log::error("connection", "the web view could not be created again: " +
+                                     std::get<StepFailure>(opened.error()).what);
       }
     }
     recreating_ = false;
   }
 
-  std::optional<Stop> add_document_start_scripts() {
+  Step add_document_start_scripts() {
     for (const std::string& script :
          bridge::document_start_scripts(runtime_, label_, kChannelScript)) {
       auto done = std::make_shared<Completion<IUnknown>>();
@@ -393,10 +403,10 @@ class Host final : public std::enable_shared_from_this<Host> {
           FAILED(result)) {
         return failed("AddScriptToExecuteOnDocumentCreated", result);
       }
-      if (!wait_for(done->finished)) return WindowClosed{};
+      if (!wait_for(done->finished)) return Failure{WindowClosed{}};
       if (FAILED(done->result)) return failed("AddScriptToExecuteOnDocumentCreated", done->result);
     }
-    return std::nullopt;
+    return {};
   }
 
   // No plug-in of this shell vetoes a navigation; the shell itself refuses addresses under
@@ -406,7 +416,7 @@ class Host final : public std::enable_shared_from_this<Host> {
     CoTaskString uri;
     if (FAILED(args.get_Uri(uri.put()))) return;
     if (!may_navigate(to_utf8(uri.str()),
-                      {origins_.local, origins_.endpoint, spec_.url.origin()})) {
+                      {origins_.local, origins_.endpoint, window_spec_.url.origin()})) {
       args.put_Cancel(TRUE);
     }
   }
@@ -464,7 +474,7 @@ class Host final : public std::enable_shared_from_this<Host> {
 
   HWND parent_;
   Runtime& runtime_;
-  WindowSpec spec_;  // a copy: the window may be gone while the runtime is awaited
+  WindowSpec window_spec_;  // a copy: the window may be gone while the runtime is awaited
   WebviewLabel label_;
   SchemeOrigins origins_;
   HWND window_ = nullptr;
@@ -508,8 +518,8 @@ HostOutcome create_webview_host(HWND parent, const WindowSpec& window_spec, Runt
   if (!folder) return HostError{folder.error()};
 
   auto host = std::make_shared<Host>(parent, window_spec, runtime);
-  if (auto stop = host->start(*folder)) {
-    if (auto* failure = std::get_if<Failure>(&*stop)) {
+  if (auto started = host->start(*folder); !started) {
+    if (auto* failure = std::get_if<StepFailure>(&started.error())) {
       return HostError{webview_creation_error(failure->what)};
     }
     return WindowClosed{};

@@ -349,8 +349,8 @@ class WebviewHostTest : public ::testing::Test {
     skiff::testing::open_recording_window(*runtime_, "main");
     application_->attach(*runtime_);
     parent_ = make_parent(800, 600);
-    spec_ = main_window_spec();
-    auto created = create_webview_host(parent_, spec_, *runtime_);
+    window_spec_ = main_window_spec();
+    auto created = create_webview_host(parent_, window_spec_, *runtime_);
     if (auto* error = std::get_if<HostError>(&created)) FAIL() << error->text;
     host_ = std::get<std::unique_ptr<WebviewHost>>(std::move(created)).release();
 
@@ -366,7 +366,7 @@ class WebviewHostTest : public ::testing::Test {
   static inline EchoApplication* application_ = nullptr;
   static inline Runtime* runtime_ = nullptr;
   static inline HWND parent_ = nullptr;
-  static inline WindowSpec spec_;
+  static inline WindowSpec window_spec_;
   static inline WebviewHost* host_ = nullptr;
   static inline json record_;
 };
@@ -612,7 +612,7 @@ TEST_F(WebviewHostTest, ARuntimeThatCannotStartIsTheWebView2Error) {
       reinterpret_cast<void*>(GetProcAddress(standin, "standin_fail_next_environment")));
   fail_next(E_ACCESSDENIED);
   HWND parent = make_parent(640, 480);
-  auto created = create_webview_host(parent, spec_, *runtime_);
+  auto created = create_webview_host(parent, window_spec_, *runtime_);
   auto* error = std::get_if<HostError>(&created);
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(error->text.starts_with(
