@@ -63,13 +63,14 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
     }
     auto host =
         win32::webview2::create_webview_host(window.hwnd(), window.window_spec(), *runtime_);
-    if (auto* error = std::get_if<win32::webview2::HostError>(&host)) {
-      win32::fail_setup(error->text);
+    if (!host) {
+      if (auto* error = std::get_if<win32::webview2::HostError>(&host.error()))
+        win32::fail_setup(error->text);
+      // Closed while the runtime was awaited: `window` is gone (or about to be), and the loop
+      // ends the program normally once the last window is gone.
+      return;
     }
-    // Closed while the runtime was awaited: `window` is gone (or about to be), and the loop ends
-    // the program normally once the last window is gone.
-    if (std::holds_alternative<win32::webview2::WindowClosed>(host)) return;
-    window.attach_webview(std::move(std::get<std::unique_ptr<win32::webview2::WebviewHost>>(host)));
+    window.attach_webview(*std::move(host));
   }
 
   bool close_requested(win32::Window& window) override {

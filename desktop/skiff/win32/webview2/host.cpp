@@ -506,23 +506,26 @@ class HostHandle final : public WebviewHost {
 
 }  // namespace
 
-HostOutcome create_webview_host(HWND parent, const WindowSpec& window_spec, Runtime& runtime) {
-  if (!installed_runtime()) return HostError{std::string(kRuntimeMissingError)};
+Result<std::unique_ptr<WebviewHost>, HostRefusal> create_webview_host(HWND parent,
+                                                                      const WindowSpec& window_spec,
+                                                                      Runtime& runtime) {
+  if (!installed_runtime()) return Failure{HostError{std::string(kRuntimeMissingError)}};
   if (window_spec.incognito) {
-    return HostError{webview_creation_error("a private web view is not supported")};
+    return Failure{HostError{webview_creation_error("a private web view is not supported")}};
   }
   if (window_spec.theme) {
-    return HostError{webview_creation_error("a fixed page colour scheme is not supported")};
+    return Failure{
+        HostError{webview_creation_error("a fixed page colour scheme is not supported")}};
   }
   auto folder = prepare_profile_folder(runtime.application().app_info().identifier);
-  if (!folder) return HostError{folder.error()};
+  if (!folder) return Failure{HostError{folder.error()}};
 
   auto host = std::make_shared<Host>(parent, window_spec, runtime);
   if (auto started = host->start(*folder); !started) {
     if (auto* failure = std::get_if<StepFailure>(&started.error())) {
-      return HostError{webview_creation_error(failure->what)};
+      return Failure{HostError{webview_creation_error(failure->what)}};
     }
-    return WindowClosed{};
+    return Failure{WindowClosed{}};
   }
   return std::unique_ptr<WebviewHost>(std::make_unique<HostHandle>(std::move(host)));
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <variant>
 
+#include "skiff/core/result.hpp"
 #include "skiff/core/runtime.hpp"
 #include "skiff/core/window.hpp"
 
@@ -40,10 +41,13 @@ struct HostError {
 // web view: there is no web view, and nothing to report.
 struct WindowClosed {};
 
-using HostOutcome = std::variant<std::unique_ptr<WebviewHost>, HostError, WindowClosed>;
+// Why no web view came: an error to report, or the window closed meanwhile.
+using HostRefusal = std::variant<HostError, WindowClosed>;
 
 // Creates the web view; waits for the runtime with the thread's messages dispatched. Neither
 // `parent` nor `window_spec` is used once the window has been closed during a wait.
-HostOutcome create_webview_host(HWND parent, const WindowSpec& window_spec, Runtime& runtime);
+Result<std::unique_ptr<WebviewHost>, HostRefusal> create_webview_host(HWND parent,
+                                                                      const WindowSpec& window_spec,
+                                                                      Runtime& runtime);
 
 }  // namespace skiff::win32::webview2

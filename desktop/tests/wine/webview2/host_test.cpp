@@ -328,6 +328,12 @@ const StandIn& standin() {
   return loaded;
 }
 
+// What a refused creation says: the error's text, or that the window was closed meanwhile.
+std::string refusal_text(const HostRefusal& refusal) {
+  if (const auto* error = std::get_if<HostError>(&refusal)) return error->text;
+  return "the window was closed while the web view was created";
+}
+
 WindowSpec main_window_spec() {
   WindowSpec window;
   window.label = "main";
@@ -351,8 +357,8 @@ class WebviewHostTest : public ::testing::Test {
     parent_ = make_parent(800, 600);
     window_spec_ = main_window_spec();
     auto created = create_webview_host(parent_, window_spec_, *runtime_);
-    if (auto* error = std::get_if<HostError>(&created)) FAIL() << error->text;
-    host_ = std::get<std::unique_ptr<WebviewHost>>(std::move(created)).release();
+    if (!created) FAIL() << refusal_text(created.error());
+    host_ = (*std::move(created)).release();
 
     // The window grows: the host area follows.
     SetWindowPos(parent_, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
@@ -613,7 +619,8 @@ TEST_F(WebviewHostTest, ARuntimeThatCannotStartIsTheWebView2Error) {
   fail_next(E_ACCESSDENIED);
   HWND parent = make_parent(640, 480);
   auto created = create_webview_host(parent, window_spec_, *runtime_);
-  auto* error = std::get_if<HostError>(&created);
+  ASSERT_FALSE(created);
+  auto* error = std::get_if<HostError>(&created.error());
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(error->text.starts_with(
       "runtime error: failed to create webview: WebView2 error: environment: "))
@@ -644,8 +651,8 @@ class WebviewHostRepliesTest : public ::testing::Test {
     application_->attach(*runtime_);
     HWND parent = make_parent(640, 480);
     auto created = create_webview_host(parent, main_window_spec(), *runtime_);
-    if (auto* error = std::get_if<HostError>(&created)) FAIL() << error->text;
-    std::get<std::unique_ptr<WebviewHost>>(std::move(created)).release();
+    if (!created) FAIL() << refusal_text(created.error());
+    (*std::move(created)).release();
 
     dispatch_until([] {
       json record = standin().record();
@@ -699,8 +706,8 @@ class WebviewHostRecreationTest : public ::testing::Test {
     application_->attach(*runtime_);
     parent_ = make_parent(640, 480);
     auto created = create_webview_host(parent_, window_spec, *runtime_);
-    if (auto* error = std::get_if<HostError>(&created)) FAIL() << error->text;
-    host_ = std::get<std::unique_ptr<WebviewHost>>(std::move(created)).release();
+    if (!created) FAIL() << refusal_text(created.error());
+    host_ = (*std::move(created)).release();
 
     HMODULE library = GetModuleHandleW(L"EmbeddedBrowserWebView.dll");
     auto fail_next = reinterpret_cast<void (*)(HRESULT)>(
