@@ -21,7 +21,6 @@ Failure(const char*)->Failure<std::string>;
 template <class T = void, class E = std::string>
 class [[nodiscard]] Result {
  public:
-  Result() requires std::is_default_constructible_v<T> : state_(std::in_place_index<0>) {}
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
   template <class F>
   requires std::is_constructible_v<E, F> Result(Failure<F> failure)
