@@ -71,7 +71,18 @@ HttpRequest read_scheme_request(WebKitURISchemeRequest* request) {
 }
 
 std::function<void(HttpResponse)> scheme_responder(WebKitURISchemeRequest* request) {
-  auto pending = std::make_shared<GObjectRef<WebKitURISchemeRequest>>(retain(request));
+  using Held = GObjectRef<WebKitURISchemeRequest>;
+  // Copies of the reply path are let go on worker threads, but the engine's request may be
+  // released on the window thread only: the last copy hands it back to the main context.
+  std::shared_ptr<Held> pending(new Held(retain(request)), [](Held* held) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          delete static_cast<Held*>(data);
+          return G_SOURCE_REMOVE;
+        },
+        held, nullptr);
+  });
   return [pending](HttpResponse response) {
     if (!*pending) return;  // answered already
     finish(pending->get(), response);

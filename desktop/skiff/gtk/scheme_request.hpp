@@ -13,7 +13,8 @@ namespace skiff::gtk {
 HttpRequest read_scheme_request(WebKitURISchemeRequest* request);
 
 // Answers the request with the response. The returned function may be called later (window
-// thread); the request is kept alive until then.
+// thread); the request is kept alive until then. Copies of it may be let go on any thread: the
+// request is released on the window thread.
 std::function<void(HttpResponse)> scheme_responder(WebKitURISchemeRequest* request);
 
 }  // namespace skiff::gtk
