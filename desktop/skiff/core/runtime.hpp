@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "skiff/core/application.hpp"
+#include "skiff/core/bridge/endpoint_calls.hpp"
 #include "skiff/core/connection.hpp"
 #include "skiff/core/custom_scheme.hpp"
 #include "skiff/core/documents.hpp"
@@ -58,6 +59,9 @@ class Runtime {
   // Runs `task` on the window thread if `document` is then still its web view's document, and
   // drops it otherwise. Thread-safe.
   void post_to_document(DocumentRef document, std::function<void()> task);
+  // The calls the call endpoint took lately, so that the message channel runs none of them a
+  // second time (window thread only).
+  bridge::EndpointCalls& endpoint_calls() { return endpoint_calls_; }
 
   // The live windows (window thread only). The runtime owns each window the backend opened
   // until the window is destroyed.
@@ -92,6 +96,7 @@ class Runtime {
   WorkerPool workers_;
   EventListeners listeners_;
   Documents documents_;
+  bridge::EndpointCalls endpoint_calls_;
   std::mutex loop_mutex_;
   LoopProxy* loop_ = nullptr;
   std::vector<std::function<void()>> waiting_for_loop_;

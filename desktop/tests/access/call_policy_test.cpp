@@ -234,6 +234,40 @@ TEST_F(CallPolicyTest, ADocumentsRepliesAndListenersEndWithIt) {
   EXPECT_EQ(scripts.size(), 2u);
 }
 
+// The page repeats through the channel a call whose endpoint request failed. When the endpoint
+// took the call before the request failed (its document left while the call ran), the repeat is
+// refused instead of running the call a second time; a call the endpoint never took runs.
+TEST_F(CallPolicyTest, TheChannelRunsNoCallTheEndpointHasTaken) {
+  auto taken = request("plugin%3Aapp%7Cversion", kLocalOrigin);
+  taken.headers.emplace_back(std::string(skiff::names::kDocumentHeader), "d1");
+  send(std::move(taken));
+  loop_.run_all();
+
+  const skiff::Url local = *skiff::Url::parse(kLocalOrigin);
+  const std::string key(skiff::names::kChannelInvokeKey);
+  std::vector<std::string> scripts;
+  auto evaluate = [&](std::string script) { scripts.push_back(std::move(script)); };
+  auto repeat = [&](std::uint32_t callback, std::string_view document) {
+    nlohmann::json options = {{"headers", {{std::string(skiff::names::kDocumentHeader), document}}},
+                              {"customProtocolIpcBlocked", true}};
+    nlohmann::json message = {{"cmd", "plugin:app|version"}, {"callback", callback},
+                              {"error", callback + 1},       {"payload", nlohmann::json::object()},
+                              {"options", options},          {key, kKey}};
+    skiff::bridge::handle_channel_message(runtime_, message.dump(), local, kMain, evaluate);
+    loop_.run_all();
+  };
+  repeat(1, "d1");
+  repeat(3, "d1");
+  repeat(1, "d2");
+
+  ASSERT_EQ(scripts.size(), 3u);
+  EXPECT_EQ(scripts[0], kInD1 +
+                            "window.__SKIFF_INTERNALS__.runCallback(2, \"call already received "
+                            "through the call endpoint\")");
+  EXPECT_EQ(scripts[1], kInD1 + "window.__SKIFF_INTERNALS__.runCallback(3, \"1.0.0\")");
+  EXPECT_TRUE(scripts[2].ends_with("runCallback(1, \"1.0.0\")")) << scripts[2];
+}
+
 // The table and the built-in plug-ins agree: every admitted shell command reaches a plug-in
 // that knows it, so no page ever meets a "not found" text for an admitted command.
 TEST_F(CallPolicyTest, EveryAdmittedShellCommandIsKnownToItsPlugin) {

@@ -1,7 +1,8 @@
 // A file manager on the session bus whose answers the test controls: it owns
 // org.freedesktop.FileManager1, writes "ready" once it does, and "show <uri> ..." for each
 // ShowItems call, which it answers only when the test writes a line "answer" (oldest call
-// first). It ends when its standard input closes. The test runs it on a bus of its own, so
+// first). It ends when its standard input closes, once it has handled every call that reached
+// the bus before. The test runs it on a bus of its own, so
 // that a shell's reveal calls wait for as long as the test wishes.
 #include <gio/gio.h>
 
@@ -23,6 +24,7 @@ constexpr const char* kInterface = R"(
 
 struct State {
   GMainLoop* loop = nullptr;
+  GDBusConnection* bus = nullptr;
   std::deque<GDBusMethodInvocation*> waiting;
 };
 
@@ -55,7 +57,19 @@ gboolean on_input(GIOChannel* input, GIOCondition, gpointer data) {
   gchar* line = nullptr;
   GIOStatus status = g_io_channel_read_line(input, &line, nullptr, nullptr, nullptr);
   if (status != G_IO_STATUS_NORMAL) {
-    g_main_loop_quit(state->loop);
+    // The bus answers this after it has passed on every message sent to us before; the calls
+    // among them are then queued here, and the quit runs after them.
+    GVariant* id = g_dbus_connection_call_sync(
+        state->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetId", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (id) g_variant_unref(id);
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer loop) {
+          g_main_loop_quit(static_cast<GMainLoop*>(loop));
+          return G_SOURCE_REMOVE;
+        },
+        state->loop, nullptr);
     return G_SOURCE_REMOVE;
   }
   if (g_str_has_prefix(line, "answer") && !state->waiting.empty()) {
@@ -82,6 +96,7 @@ int main() {
   state.loop = g_main_loop_new(nullptr, FALSE);
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  state.bus = bus;
   if (!bus) {
     std::fprintf(stderr, "file_manager_standin: %s\n", error->message);
     return 1;

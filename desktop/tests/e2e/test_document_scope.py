@@ -96,6 +96,22 @@ class FileManager:
         self.answer()
         self.answer()
 
+    def finish(self):
+        """Ends the stand-in once it has handled every call already on the bus, and returns the
+        lines it wrote meanwhile."""
+        self.manager.stdin.close()
+        rest = self.pending
+        while True:
+            ready, _, _ = select.select([self.manager.stdout], [], [], PATIENCE)
+            if not ready:
+                raise AssertionError("the stand-in file manager did not end")
+            chunk = os.read(self.manager.stdout.fileno(), 4096)
+            if not chunk:
+                break
+            rest += chunk
+        self.pending = b""
+        return rest.decode("utf-8").splitlines()
+
     def stop(self):
         self.manager.stdin.close()
         for process in (self.manager, self.bus):
@@ -117,17 +133,23 @@ class DocumentScopeTest(EndToEndTest):
     def start_on_local_page(self, leave):
         """The ERP page sends the window to the local test page, which registers a
         close-requested listener and starts four reveal calls (one through the call endpoint,
-        three through the message channel), then leaves when the test opens the gate."""
+        then three through the message channel), then leaves when the test opens the gate.
+        When the page leaves, its endpoint request fails, and the page repeats that call
+        through the channel."""
+        channel = self.server.gate("/gate-channel")
         gate = self.server.gate("/gate-leave")
         query = {"report": ERP_ORIGIN + "/report", "item": self.item, "leave": leave,
-                 "gate": ERP_ORIGIN + "/gate-leave", "next": ERP_ORIGIN + "/after"}
+                 "channel": ERP_ORIGIN + "/gate-channel", "gate": ERP_ORIGIN + "/gate-leave",
+                 "next": ERP_ORIGIN + "/after"}
         target = "%s/e2e/document_scope.html?%s" % (LOCAL_ORIGIN, urllib.parse.urlencode(query))
         self.server.erp_page("location.href = %s;" % json.dumps(target))
         client = self.start_client(
             extra_env={"DBUS_SESSION_BUS_ADDRESS": self.file_manager.address})
+        # The endpoint's call reaches the shell before the page goes on.
+        self.assertEqual(self.file_manager.shown(), ["file://" + self.item])
+        channel.set()
         ids = self.server.report("waiting")
         # The shell's two worker threads each wait on one call; the other two wait for them.
-        self.assertEqual(self.file_manager.shown(), ["file://" + self.item])
         self.assertEqual(self.file_manager.shown(), ["file://" + self.item])
         return client, gate, ids
 
@@ -153,6 +175,8 @@ class DocumentScopeTest(EndToEndTest):
             wait_until(lambda: uniform(self.display.pixels(window)), "the window to be empty")
         self.file_manager.answer_all()
         self.assertEqual(client.close(), 0)
+        # The four calls ran once each: the page's repeat of its endpoint call did not run.
+        self.assertEqual(self.file_manager.finish(), [])
 
     def test_a_listener_of_a_page_that_navigated_away_keeps_no_window_open(self):
         self.assert_closes_once_the_page_has_left("navigate")

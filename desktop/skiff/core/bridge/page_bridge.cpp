@@ -39,6 +39,7 @@ void handle_endpoint_request(Runtime& runtime, HttpRequest request, const Webvie
     respond(std::move(call).error());
     return;
   }
+  runtime.endpoint_calls().remember(webview, *call);
   runtime.application().handle_call(
       std::move(call).value(), webview,
       [&runtime, document = runtime.current_document(webview.webview),
@@ -68,6 +69,12 @@ void handle_channel_message(Runtime& runtime, std::string_view message, const Ur
   };
   if (!runtime.window(webview.window)) {
     reply(Reply::failure(std::string(kNoWebviewText)));
+    return;
+  }
+  // The page repeats here a call whose endpoint request failed, which the endpoint may have
+  // taken before it failed (the document left while the call ran).
+  if (runtime.endpoint_calls().contains(webview, *call)) {
+    reply(Reply::failure(std::string(kRepeatedCallText)));
     return;
   }
   runtime.application().handle_call(std::move(call).value(), webview, std::move(reply));
