@@ -2,8 +2,8 @@
 // org.freedesktop.FileManager1, writes "ready" once it does, and "show <uri> ..." for each
 // ShowItems call, which it answers only when the test writes a line "answer" (oldest call
 // first). It ends when its standard input closes, once it has handled every call that reached
-// the bus before. The test runs it on a bus of its own, so
-// that a shell's reveal calls wait for as long as the test wishes.
+// the bus before. The test runs it on a bus of its own, so that a shell's reveal calls wait for
+// as long as the test wishes.
 #include <gio/gio.h>
 
 #include <cstdio>
