@@ -240,8 +240,13 @@ TEST_F(CallPolicyTest, ADocumentsRepliesAndListenersEndWithIt) {
 TEST_F(CallPolicyTest, TheChannelRunsNoCallTheEndpointHasTaken) {
   auto taken = request("plugin%3Aapp%7Cversion", kLocalOrigin);
   taken.headers.emplace_back(std::string(skiff::names::kDocumentHeader), "d1");
-  send(std::move(taken));
+  std::vector<skiff::HttpResponse> answered;
+  skiff::bridge::handle_endpoint_request(
+      runtime_, std::move(taken), kMain,
+      [&](skiff::HttpResponse r) { answered.push_back(std::move(r)); });
   loop_.run_all();
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_EQ(body(answered[0]), "\"1.0.0\"");
 
   const skiff::Url local = *skiff::Url::parse(kLocalOrigin);
   const std::string key(skiff::names::kChannelInvokeKey);
