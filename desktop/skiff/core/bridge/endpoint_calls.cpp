@@ -7,6 +7,7 @@ EndpointCalls::Key EndpointCalls::key_of(const WebviewLabel& webview, const Call
 }
 
 void EndpointCalls::remember(const WebviewLabel& webview, const CallRequest& call) {
+  if (call.document.empty()) return;
   Key key = key_of(webview, call);
   if (!calls_.insert(key).second) return;
   oldest_first_.push_back(std::move(key));

@@ -20,7 +20,9 @@ inline constexpr std::string_view kRepeatedCallText =
 // Window thread only.
 class EndpointCalls {
  public:
-  // A call is known by its web view, the id of its document and its callback id.
+  // A call is known by its web view, the id of its document and its callback id. The page
+  // bridge sends every call with its document's id; a call without one cannot be told from
+  // another document's, and is not remembered.
   void remember(const WebviewLabel& webview, const CallRequest& call);
   bool contains(const WebviewLabel& webview, const CallRequest& call) const;
 

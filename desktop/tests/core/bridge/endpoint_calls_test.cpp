@@ -23,6 +23,10 @@ TEST(EndpointCalls, KnowsACallByItsWebviewDocumentAndCallback) {
   EXPECT_FALSE(calls.contains(kMain, call("d1", 8)));
   EXPECT_FALSE(calls.contains(kMain, call("d2", 7)));
   EXPECT_FALSE(calls.contains({"main", "other"}, call("d1", 7)));
+
+  // Without a document id a call cannot be told from another document's.
+  calls.remember(kMain, call("", 7));
+  EXPECT_FALSE(calls.contains(kMain, call("", 7)));
 }
 
 TEST(EndpointCalls, ForgetsTheOldestBeyondWhatItKeeps) {
