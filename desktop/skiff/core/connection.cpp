@@ -175,9 +175,15 @@ ConnectionRecovery::CrashAnswer ConnectionRecovery::page_process_ended(
     log::warn("connection", "page process ended: reloading " + log::loggable_address(current));
     return CrashAnswer::reload;
   }
+  crashes_.clear();
+  if (is_connection_page(current) && failure_ && failure_->kind == FailureKind::stopped_working) {
+    log::error("connection",
+               "the connection page's process keeps ending too: nothing more is "
+               "loaded in this window");
+    return CrashAnswer::leave;
+  }
   log::error("connection", "page process ended more than " + std::to_string(kCrashesTolerated) +
                                " times within a minute: the page stopped working");
-  crashes_.clear();
   Url address = is_connection_page(current) && failure_ ? failure_->address : current;
   failure_ = Failure{FailureKind::stopped_working, std::move(address)};
   failures_in_a_row_ = 0;

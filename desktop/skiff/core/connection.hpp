@@ -66,7 +66,9 @@ class ConnectionRecovery {
   // A document committed at `address`: any page but the connection page ends the failure.
   void page_committed(const Url& address);
 
-  enum class CrashAnswer { reload, show_connection_page };
+  // `leave`: the page that says the page stopped working keeps dying too; nothing more is
+  // loaded, rather than loading it again and again at the speed it dies.
+  enum class CrashAnswer { reload, show_connection_page, leave };
   // The page process ended while `current` was shown.
   CrashAnswer page_process_ended(const Url& current, CrashCounter::Clock::time_point now);
 

@@ -57,11 +57,15 @@ void on_process_terminated(WebKitWebView* webview, WebKitWebProcessTerminationRe
   auto* recovery = recovery_of(data);
   auto current = document_url(webview);
   if (!recovery || !current) return;
-  auto answer = recovery->page_process_ended(*current, std::chrono::steady_clock::now());
-  if (answer == ConnectionRecovery::CrashAnswer::reload) {
-    webkit_web_view_load_uri(webview, current->serialize().c_str());
-  } else {
-    show_connection_page(webview, *recovery);
+  switch (recovery->page_process_ended(*current, std::chrono::steady_clock::now())) {
+    case ConnectionRecovery::CrashAnswer::reload:
+      webkit_web_view_load_uri(webview, current->serialize().c_str());
+      break;
+    case ConnectionRecovery::CrashAnswer::show_connection_page:
+      show_connection_page(webview, *recovery);
+      break;
+    case ConnectionRecovery::CrashAnswer::leave:
+      break;
   }
 }
 

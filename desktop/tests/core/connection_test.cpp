@@ -170,6 +170,14 @@ TEST_F(Recovery, ReloadsADyingPageThreeTimesThenStops) {
                                               {"address", orders.serialize()},
                                               {"retry", orders.serialize()},
                                               {"retryIn", nullptr}}));
+
+  // The page that says so dies as well, every time: it is reloaded as any page is, then left.
+  const Url page = recovery.connection_page();
+  for (int i = 4; i < 7; ++i)
+    EXPECT_EQ(recovery.page_process_ended(page, t0 + std::chrono::seconds(i)), Answer::reload);
+  EXPECT_EQ(recovery.page_process_ended(page, t0 + 7s), Answer::leave);
+  EXPECT_EQ(recovery.state()["kind"], "stopped-working");
+  EXPECT_EQ(recovery.state()["address"], orders.serialize());
 }
 
 }  // namespace

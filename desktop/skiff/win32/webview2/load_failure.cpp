@@ -87,6 +87,7 @@ void on_process_failed(Watch& watch, ICoreWebView2* sender,
   if (!browser && kind != kRenderProcessExited && kind != kRenderProcessUnresponsive) return;
   Url current = address_of(sender, watch.current);
   auto answer = recovery->page_process_ended(current, std::chrono::steady_clock::now());
+  if (answer == ConnectionRecovery::CrashAnswer::leave) return;
   const Url& target =
       answer == ConnectionRecovery::CrashAnswer::reload ? current : recovery->connection_page();
   if (browser) {
