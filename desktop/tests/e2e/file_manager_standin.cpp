@@ -103,12 +103,23 @@ int main() {
   }
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
   const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};
-  g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", node->interfaces[0],
-                                    &vtable, &state, nullptr, nullptr);
-  g_bus_own_name_on_connection(bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
-                               on_name_acquired, on_name_lost, &state, nullptr);
+  guint object = g_dbus_connection_register_object(
+      bus, "/org/freedesktop/FileManager1", node->interfaces[0], &vtable, &state, nullptr, nullptr);
+  guint name =
+      g_bus_own_name_on_connection(bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                   on_name_acquired, on_name_lost, &state, nullptr);
   GIOChannel* input = g_io_channel_unix_new(0);
-  g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), on_input, &state);
+  guint watch = g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), on_input, &state);
   g_main_loop_run(state.loop);
+
+  // Everything is released, so that a sanitizer build reports no leak of the stand-in's own.
+  // The watch has removed itself when the input ended; otherwise it is removed here.
+  if (GSource* source = g_main_context_find_source_by_id(nullptr, watch)) g_source_destroy(source);
+  g_io_channel_unref(input);
+  g_bus_unown_name(name);
+  g_dbus_connection_unregister_object(bus, object);
+  g_dbus_node_info_unref(node);
+  g_object_unref(bus);
+  g_main_loop_unref(state.loop);
   return 0;
 }

@@ -117,6 +117,7 @@ class FileManager:
         for process in (self.manager, self.bus):
             process.terminate()
             process.wait(timeout=PATIENCE)
+            process.stdout.close()
 
 
 class DocumentScopeTest(EndToEndTest):
