@@ -27,10 +27,8 @@ void admission(benchmark::State& state, std::string_view origin, std::string_vie
   const AccessTable table = build_access_table();
   skiff::PluginRegistry plugins;
   plugins.add(std::make_shared<NullPlugin>());
-  OriginRules rules;
-  rules.convention = skiff::SchemeConvention::linux_custom_scheme;
-  rules.asset_scheme = "skiff";
-  rules.custom_schemes = {"skiff", "ipc"};
+  const OriginRules rules{skiff::AddressRule(false, skiff::SchemeConvention::linux_custom_scheme),
+                          std::nullopt};
   AdmissionCheck check(table, plugins, std::string(kKey), rules, {}, [](std::string_view) {});
 
   skiff::CallRequest request;

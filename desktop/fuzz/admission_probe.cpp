@@ -68,8 +68,7 @@ std::optional<skiff::Reply> check_admission(const skiff::CallRequest& request,
                                             const skiff::WebviewLabel& caller) {
   static Shell shell;
   std::string diagnostics;
-  access::OriginRules rules = access::origin_rules(AppSettings{});
-  rules.convention = convention;
+  const access::OriginRules rules = access::origin_rules(AppSettings{}, convention);
   access::AdmissionCheck check(shell.table, shell.plugins, std::string(kTestInvokeKey), rules, {},
                                [&diagnostics](std::string_view line) { diagnostics += line; });
 

@@ -23,6 +23,7 @@ constexpr std::pair<int, std::string_view> kReasonPhrases[] = {
     {404, "Not Found"},
     {405, "Method Not Allowed"},
     {500, "Internal Server Error"},
+    {503, "Service Unavailable"},
 };
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "skiff/core/address_rule.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/gtk/scheme_request.hpp"
@@ -16,16 +17,32 @@ WebviewLabel caller_of(WebKitURISchemeRequest* request) {
   return label ? *label : WebviewLabel{};
 }
 
+// The engine hands every address of a custom scheme to its handler: any host, port or user
+// name. Each handler answers only the form the shell serves and refuses the others, so that no
+// page lives at an address the shell would not call its own.
+AddressKind served_kind(const HttpRequest& request) {
+  static const AddressRule rule(false, SchemeConvention::linux_custom_scheme);
+  return rule.classify(request.url);
+}
+
 void serve_local_origin(WebKitURISchemeRequest* request, gpointer data) {
   auto& runtime = *static_cast<Runtime*>(data);
-  HttpResponse response =
-      runtime.application().serve_local_origin(read_scheme_request(request), caller_of(request));
-  scheme_responder(request)(std::move(response));
+  HttpRequest http = read_scheme_request(request);
+  if (served_kind(http) != AddressKind::local_origin) {
+    scheme_responder(request)(unserved_address_response());
+    return;
+  }
+  scheme_responder(request)(runtime.application().serve_local_origin(http, caller_of(request)));
 }
 
 void serve_call_endpoint(WebKitURISchemeRequest* request, gpointer data) {
   auto& runtime = *static_cast<Runtime*>(data);
-  bridge::handle_endpoint_request(runtime, read_scheme_request(request), caller_of(request),
+  HttpRequest http = read_scheme_request(request);
+  if (served_kind(http) != AddressKind::endpoint) {
+    scheme_responder(request)(unserved_address_response());
+    return;
+  }
+  bridge::handle_endpoint_request(runtime, std::move(http), caller_of(request),
                                   scheme_responder(request));
 }
 

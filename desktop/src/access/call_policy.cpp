@@ -4,23 +4,19 @@
 
 #include "skiff/core/diagnostic_output.hpp"
 #include "skiff/core/fatal.hpp"
-#include "skiff/core/names.hpp"
 
 namespace corvanta::access {
 
 OriginRules origin_rules(const AppSettings& settings, skiff::SchemeConvention convention) {
-  OriginRules rules;
-  rules.convention = convention;
-  rules.asset_scheme = std::string(skiff::names::kAssetScheme);
-  rules.custom_schemes = {std::string(skiff::names::kAssetScheme),
-                          std::string(skiff::names::kIpcScheme)};
-  if (const auto* url = std::get_if<skiff::Url>(&settings.build.frontend_dist))
-    rules.frontend_url = *url;
   // Windows that disagree get http: the pages of the https ones are then refused, never admitted
   // from an address their web view does not serve.
-  rules.use_https_scheme = !settings.windows.empty() &&
-                           std::all_of(settings.windows.begin(), settings.windows.end(),
-                                       [](const auto& window) { return window.use_https_scheme; });
+  const bool use_https_scheme =
+      !settings.windows.empty() &&
+      std::all_of(settings.windows.begin(), settings.windows.end(),
+                  [](const auto& window) { return window.use_https_scheme; });
+  OriginRules rules{skiff::AddressRule(use_https_scheme, convention), std::nullopt};
+  if (const auto* url = std::get_if<skiff::Url>(&settings.build.frontend_dist))
+    rules.frontend_url = *url;
   return rules;
 }
 

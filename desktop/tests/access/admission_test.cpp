@@ -49,9 +49,7 @@ class SloppyPlugin final : public skiff::Plugin {
 class Admission : public ::testing::Test {
  protected:
   Admission() {
-    rules_.convention = skiff::SchemeConvention::windows_localhost_host;
-    rules_.asset_scheme = "skiff";
-    rules_.custom_schemes = {"skiff", "ipc"};
+    rules_.shell = skiff::AddressRule(false, skiff::SchemeConvention::windows_localhost_host);
     plugins_.add(skiff::plugins::make_path_plugin());
     plugins_.add(window_);
     plugins_.add(opener_);

@@ -7,12 +7,8 @@
 namespace corvanta::access {
 namespace {
 
-OriginRules rules(skiff::SchemeConvention convention) {
-  OriginRules r;
-  r.convention = convention;
-  r.asset_scheme = "skiff";
-  r.custom_schemes = {"skiff", "ipc"};
-  return r;
+OriginRules rules(skiff::SchemeConvention convention, bool use_https_scheme = false) {
+  return {skiff::AddressRule(use_https_scheme, convention), std::nullopt};
 }
 
 struct Case {
@@ -57,6 +53,11 @@ TEST(OriginWindows, LocalOnlyForTheShellsOwnLocalhostHosts) {
                         // The ERP service and other remote pages.
                         {"https://erp.corvanta.com", remote},
                         {"https://erp.corvanta.com/skiff.localhost", remote},
+                        // A user name or password: the engine fetches such an address from the
+                        // loopback interface, whoever answers there.
+                        {"http://x@skiff.localhost", remote},
+                        {"http://x:y@skiff.localhost/index.html", remote},
+                        {"http://x@ipc.localhost", remote},
                         // Spoofing attempts stay remote.
                         {"http://skiff.localhost.evil.example", remote},
                         {"http://skiff.localhost.", remote},
@@ -87,18 +88,17 @@ TEST(OriginWindows, LocalOnlyForTheShellsOwnLocalhostHosts) {
 }
 
 TEST(OriginWindows, WithHttpsOnlyTheHttpsAddressesAreLocal) {
-  OriginRules r = rules(skiff::SchemeConvention::windows_localhost_host);
-  r.use_https_scheme = true;
-  expect_classified(r, {
-                           {"https://skiff.localhost", local},
-                           {"https://skiff.localhost:443", local},  // the default port
-                           {"https://ipc.localhost", local},
-                           {"https://skiff.localhost:8443", remote},
-                           {"https://ipc.localhost:8443", remote},
-                           {"http://skiff.localhost", remote},
-                           {"http://skiff.localhost:80", remote},
-                           {"http://ipc.localhost", remote},
-                       });
+  expect_classified(rules(skiff::SchemeConvention::windows_localhost_host, true),
+                    {
+                        {"https://skiff.localhost", local},
+                        {"https://skiff.localhost:443", local},  // the default port
+                        {"https://ipc.localhost", local},
+                        {"https://skiff.localhost:8443", remote},
+                        {"https://ipc.localhost:8443", remote},
+                        {"http://skiff.localhost", remote},
+                        {"http://skiff.localhost:80", remote},
+                        {"http://ipc.localhost", remote},
+                    });
 }
 
 TEST(OriginWindows, TheApplicationsRulesTakeHttpsOnlyWhenEveryWindowServesIt) {
@@ -120,7 +120,9 @@ TEST(OriginWindows, TheApplicationsRulesTakeHttpsOnlyWhenEveryWindowServesIt) {
       settings.windows.emplace_back();
       settings.windows.back().use_https_scheme = https;
     }
-    EXPECT_EQ(origin_rules(settings).use_https_scheme, c.expected);
+    EXPECT_EQ(origin_rules(settings, skiff::SchemeConvention::windows_localhost_host)
+                  .shell.local_origin(),
+              c.expected ? "https://skiff.localhost" : "http://skiff.localhost");
   }
 }
 
@@ -129,9 +131,11 @@ TEST(OriginLinux, LocalOnlyForTheShellsOwnSchemesOnLocalhost) {
                     {
                         {"skiff://localhost", local},
                         {"skiff://localhost/index.html", local},
-                        {"SKIFF://localhost", local},       // schemes are case-insensitive
-                        {"skiff://localhost:8080", local},  // the port is not compared
+                        {"SKIFF://localhost", local},  // schemes are case-insensitive
                         {"ipc://localhost", local},
+                        // The scheme handlers answer no other form.
+                        {"skiff://localhost:8080", remote},
+                        {"skiff://x@localhost", remote},
                         // Hosts of custom schemes are compared exactly.
                         {"skiff://LOCALHOST", remote},
                         {"skiff://Localhost", remote},
@@ -161,6 +165,7 @@ TEST(Origin, AFrontendAddressIsLocalWithItsExactSchemeHostAndPort) {
     expect_classified(r, {
                              {"https://app.example:8443", local},
                              {"https://app.example:8443/other/page", local},
+                             {"https://x@app.example:8443", remote},
                              {"https://app.example", remote},
                              {"https://app.example:8444", remote},
                              {"http://app.example:8443", remote},

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/message_pump.hpp"
 #include "skiff/win32/dpi.hpp"
 #include "skiff/win32/icon.hpp"
 #include "skiff/win32/loop.hpp"
@@ -18,6 +19,8 @@
 
 namespace skiff::win32 {
 namespace {
+
+using skiff::testing::dispatch_messages_until;
 
 TEST(DarkTitleBarMethod, FollowsTheWindowsBuild) {
   struct Case {
@@ -120,13 +123,6 @@ TEST(EventLoop, IsRefusedOnAnyThreadButTheMainThread) {
   EXPECT_EQ(created->error(), "the event loop must be created on the main thread");
 }
 
-// Pumps the calling thread's messages until `done` holds.
-template <typename Done>
-void pump_until(Done done) {
-  MSG message;
-  while (!done() && GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-}
-
 TEST(MessageWindow, RunsWorkFromOtherThreadsOnItsOwnThreadInOrder) {
   auto messages = MessageWindow::create();
   ASSERT_TRUE(messages);
@@ -148,7 +144,8 @@ TEST(MessageWindow, RunsWorkFromOtherThreadsOnItsOwnThreadInOrder) {
       }
     });
   }
-  pump_until([&] { return ran == 2 * kPerProducer; });
+  ASSERT_TRUE(dispatch_messages_until([&] { return ran == 2 * kPerProducer; }))
+      << "every task posted from the producers ran";
   for (auto& producer : producers) producer.join();
 
   EXPECT_TRUE(all_on_loop_thread);
@@ -165,11 +162,12 @@ TEST(MessageWindow, WorkWaitingInAModalLoopDoesNotHoldUpTheWorkBehindIt) {
   // The first task waits, dispatching messages, for the second, as a dialog or the wait for
   // the web view does.
   messages->post([&] {
-    pump_until([&] { return second_ran; });
+    dispatch_messages_until([&] { return second_ran; });
     first_done = true;
   });
   messages->post([&] { second_ran = true; });
-  pump_until([&] { return first_done; });
+  ASSERT_TRUE(dispatch_messages_until([&] { return first_done; }))
+      << "the first task ended once the second had run";
   EXPECT_TRUE(second_ran);
 }
 

@@ -36,6 +36,11 @@ HttpResponse method_not_allowed_response() {
   return text_response(405, "only POST and OPTIONS are allowed");
 }
 
+HttpResponse unanswered_call_response() {
+  constexpr std::string_view text = "the call was not answered";
+  return {503, {{"Content-Type", "text/plain"}}, {text.begin(), text.end()}};
+}
+
 HttpResponse request_failure_response(std::string_view text) {
   return text_response(500, text);
 }

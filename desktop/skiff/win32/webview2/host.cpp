@@ -5,8 +5,8 @@
 #include <utility>
 #include <variant>
 
+#include "skiff/core/address_rule.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
-#include "skiff/core/intercepted_request.hpp"
 #include "skiff/core/log/log.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/core/windows/text.hpp"
@@ -19,7 +19,6 @@
 #include "skiff/win32/webview2/load_failure.hpp"
 #include "skiff/win32/webview2/loader.hpp"
 #include "skiff/win32/webview2/message_wait.hpp"
-#include "skiff/win32/webview2/navigation_rule.hpp"
 #include "skiff/win32/webview2/page_log.hpp"
 #include "skiff/win32/webview2/profile_folder.hpp"
 #include "skiff/win32/webview2/reply_routes.hpp"
@@ -71,9 +70,9 @@ Failure<StepFailure> failed(std::string_view step, HRESULT result) {
   return refused(std::string(step) + ": " + hresult_text(result));
 }
 
-EnvironmentSettings environment_settings(const WindowSpec& window_spec,
-                                         const SchemeOrigins& origins) {
-  std::vector<std::wstring> allowed = {to_wide(origins.local), to_wide(window_spec.url.origin())};
+EnvironmentSettings environment_settings(const WindowSpec& window_spec, const AddressRule& rule) {
+  std::vector<std::wstring> allowed = {to_wide(rule.local_origin()),
+                                       to_wide(window_spec.url.origin())};
   EnvironmentSettings settings{to_wide(browser_arguments(window_spec)), user_ui_language(), {}};
   for (std::string_view scheme : {names::kAssetScheme, names::kIpcScheme}) {
     settings.custom_schemes.push_back({to_wide(scheme), true, allowed, true});
@@ -90,7 +89,7 @@ class Host final : public std::enable_shared_from_this<Host> {
         runtime_(runtime),
         window_spec_(window_spec),
         label_{window_spec.label, window_spec.label},
-        origins_(scheme_origins(window_spec.use_https_scheme)) {}
+        address_rule_(window_spec.use_https_scheme) {}
 
   ~Host() { close(); }
 
@@ -114,7 +113,7 @@ class Host final : public std::enable_shared_from_this<Host> {
     if (HRESULT result = controller_->get_CoreWebView2(webview_.put()); FAILED(result)) {
       return failed("get_CoreWebView2", result);
     }
-    replies_ = std::make_shared<ReplyRoutes>(runtime_, environment_, webview_);
+    replies_ = std::make_shared<ReplyRoutes>(runtime_, label_.webview, environment_, webview_);
     fit_controller();
     if (auto applied = apply_settings(); !applied) return Failure{applied.error()};
     if (auto subscribed = subscribe_events(address); !subscribed)
@@ -207,7 +206,7 @@ class Host final : public std::enable_shared_from_this<Host> {
   Step create_environment(const std::wstring& profile_folder) {
     const auto& runtime = installed_runtime();
     if (!runtime) return refused("no runtime");
-    auto options = make_environment_options(environment_settings(window_spec_, origins_));
+    auto options = make_environment_options(environment_settings(window_spec_, address_rule_));
     auto done = std::make_shared<Completion<ICoreWebView2Environment>>();
     auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         [done](HRESULT result, ICoreWebView2Environment* created) {
@@ -318,6 +317,7 @@ class Host final : public std::enable_shared_from_this<Host> {
             make_handler<ICoreWebView2ContentLoadingEventHandler>([this](ICoreWebView2*,
                                                                          IUnknown*) {
               runtime_.document_ended(label_.webview);
+              if (replies_) replies_->document_ended();
               return S_OK;
             }).get(),
             &token),
@@ -337,13 +337,16 @@ class Host final : public std::enable_shared_from_this<Host> {
                 })
                 .get(),
             &token),
-        webview_->AddWebResourceRequestedFilter(to_wide(origins_.local + "/*").c_str(),
-                                                kWebResourceContextAll),
-        webview_->AddWebResourceRequestedFilter(to_wide(origins_.endpoint + "/*").c_str(),
-                                                kWebResourceContextAll),
     };
     for (HRESULT result : results) {
       if (FAILED(result)) return failed("event subscription", result);
+    }
+    for (const std::string& filter : address_rule_.request_filters()) {
+      if (HRESULT result = webview_->AddWebResourceRequestedFilter(to_wide(filter).c_str(),
+                                                                   kWebResourceContextAll);
+          FAILED(result)) {
+        return failed("event subscription", result);
+      }
     }
     if (HRESULT result = log_page_events(webview_.get()); FAILED(result)) {
       return failed("event subscription", result);
@@ -409,16 +412,12 @@ class Host final : public std::enable_shared_from_this<Host> {
     return {};
   }
 
-  // No plug-in of this shell vetoes a navigation; the shell itself refuses addresses under
-  // ".localhost" that it does not answer. The window's own address is compiled in and always
-  // allowed.
+  // No plug-in of this shell vetoes a navigation; the shell itself refuses the forms of its own
+  // hosts that it does not answer, which the engine would fetch from the loopback interface.
   void on_navigation_starting(ICoreWebView2NavigationStartingEventArgs& args) {
     CoTaskString uri;
     if (FAILED(args.get_Uri(uri.put()))) return;
-    if (!may_navigate(to_utf8(uri.str()),
-                      {origins_.local, origins_.endpoint, window_spec_.url.origin()})) {
-      args.put_Cancel(TRUE);
-    }
+    if (!may_navigate(address_rule_.classify(to_utf8(uri.str())))) args.put_Cancel(TRUE);
   }
 
   void on_web_message(ICoreWebView2WebMessageReceivedEventArgs& args) {
@@ -441,13 +440,16 @@ class Host final : public std::enable_shared_from_this<Host> {
     ComPtr<ICoreWebView2WebResourceRequest> request;
     if (FAILED(args.get_Request(request.put())) || !request) return;
     HttpRequest http = read_request(*request);
-    const InterceptedTarget target = intercepted_target(http.url, origins_);
-    if (target == InterceptedTarget::local_origin) {
-      HttpResponse response = runtime_.application().serve_local_origin(http, label_);
+    const AddressKind kind = address_rule_.classify(http.url);
+    if (kind != AddressKind::endpoint) {
+      // Every request the filters let through is answered here: a form of the shell's hosts
+      // that it does not serve is refused, never left to whatever listens on the loopback.
+      HttpResponse response = kind == AddressKind::local_origin
+                                  ? runtime_.application().serve_local_origin(http, label_)
+                                  : unserved_address_response();
       args.put_Response(make_response(*environment_, response).get());
       return;
     }
-    if (target != InterceptedTarget::endpoint) return;
     // The endpoint may answer later (or never, for a wrong invoke key): the deferral keeps the
     // request open until then.
     ComPtr<ICoreWebView2Deferral> deferral;
@@ -465,7 +467,7 @@ class Host final : public std::enable_shared_from_this<Host> {
     controller_->put_Bounds(bounds);
   }
 
-  // Replies that come later go nowhere; held requests are let go.
+  // Replies that come later go nowhere; held requests are completed.
   void close_controller() {
     replies_.reset();
     webview_.reset();
@@ -476,7 +478,7 @@ class Host final : public std::enable_shared_from_this<Host> {
   Runtime& runtime_;
   WindowSpec window_spec_;  // a copy: the window may be gone while the runtime is awaited
   WebviewLabel label_;
-  SchemeOrigins origins_;
+  AddressRule address_rule_;
   HWND window_ = nullptr;
   std::wstring profile_folder_;
   std::optional<Url> reopen_at_;

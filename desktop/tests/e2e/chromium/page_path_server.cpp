@@ -35,8 +35,8 @@
 #include "opener/plugin.hpp"
 #include "proxy_messages.hpp"
 #include "shell_application.hpp"
+#include "skiff/core/address_rule.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
-#include "skiff/core/intercepted_request.hpp"
 #include "skiff/core/plugins/builtin.hpp"
 #include "skiff/core/runtime.hpp"
 #include "skiff/core/z85.hpp"
@@ -182,8 +182,8 @@ class Server {
     for (const auto& plugin : plugins_.all()) plugin->setup(*runtime_);
     runtime_->add_window(std::make_unique<HeadlessWindow>());
     runtime_->set_loop(&loop_);
-    origins_ =
-        skiff::scheme_origins(application_->windows().front().use_https_scheme, pages.convention);
+    address_rule_ =
+        skiff::AddressRule(application_->windows().front().use_https_scheme, pages.convention);
   }
 
   int listen_on_loopback() {
@@ -270,18 +270,21 @@ class Server {
            });
   }
 
-  // What the host does with an intercepted request; everything else is the network's, which
-  // here is the remote test site and nothing more.
+  // What the host does with a request to one of the shell's hosts; everything else is the
+  // network's, which here is the remote test site and nothing more.
   void answer(skiff::HttpRequest request, std::function<void(skiff::HttpResponse)> respond) {
-    switch (skiff::intercepted_target(request.url, origins_)) {
-      case skiff::InterceptedTarget::local_origin:
+    switch (address_rule_.classify(request.url)) {
+      case skiff::AddressKind::local_origin:
         respond(application_->serve_local_origin(request, kMain));
         return;
-      case skiff::InterceptedTarget::endpoint:
+      case skiff::AddressKind::endpoint:
         skiff::bridge::handle_endpoint_request(*runtime_, std::move(request), kMain,
                                                std::move(respond));
         return;
-      case skiff::InterceptedTarget::network:
+      case skiff::AddressKind::shell_unserved:
+        respond(skiff::unserved_address_response());
+        return;
+      case skiff::AddressKind::remote:
         respond(serve_remote(request));
         return;
     }
@@ -337,7 +340,7 @@ class Server {
   skiff::PluginRegistry plugins_;
   std::unique_ptr<skiff::Application> application_;
   std::unique_ptr<skiff::Runtime> runtime_;
-  skiff::SchemeOrigins origins_;
+  skiff::AddressRule address_rule_{false, skiff::SchemeConvention::windows_localhost_host};
   int listener_ = -1;
   std::map<int, std::shared_ptr<Connection>> connections_;
   std::string stdin_;

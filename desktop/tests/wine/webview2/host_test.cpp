@@ -14,20 +14,25 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <deque>
-#include <mutex>
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../../core/plugins/runtime_fixture.hpp"
+#include "../../support/message_pump.hpp"
+#include "../../support/time_limit.hpp"
 #include "skiff/core/bridge/channel_message.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/runtime.hpp"
 #include "skiff/core/windows/com_apartment.hpp"
 #include "skiff/core/windows/text.hpp"
+#include "skiff/win32/message_window.hpp"
 #include "skiff/win32/webview2/channel_script.hpp"
+#include "skiff/win32/webview2/reply_routes.hpp"
 
 namespace skiff::win32::webview2 {
 namespace {
@@ -41,37 +46,17 @@ constexpr char kIdentifier[] = "com.corvanta.erp";
 // apartment the event loop enters.
 const auto window_thread_apartment = ComApartment::enter_with_ole();
 
-// The window thread's loop as the runtime reaches it: tasks posted from any thread run when the
-// window thread dispatches the message that announces them.
-class PostedTasks final : public LoopProxy {
+// The window thread's loop as the runtime reaches it: the program's own message window, whose
+// tasks also run while the host waits for the runtime in a message loop of its own. (Messages
+// posted to the thread itself would be dropped there, and a task would wait for ever.)
+class WindowThreadLoop final : public LoopProxy {
  public:
-  static constexpr UINT kRunTask = WM_APP + 20;
-
-  void post(std::function<void()> task) override {
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-    }
-    PostThreadMessageW(thread_, kRunTask, 0, 0);
-  }
+  void post(std::function<void()> task) override { messages_->post(std::move(task)); }
   // The host never stops the loop.
   void request_exit() override {}
 
-  void run_next() {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(mutex_);
-      if (tasks_.empty()) return;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    task();
-  }
-
  private:
-  DWORD thread_ = GetCurrentThreadId();
-  std::mutex mutex_;
-  std::deque<std::function<void()>> tasks_;
+  std::unique_ptr<win32::MessageWindow> messages_ = win32::MessageWindow::create();
 };
 
 class EchoApplication final : public Application {
@@ -191,6 +176,12 @@ const json kPageEvents = json::parse(R"([
    "headers": [["Origin", "https://erp.corvanta.com"], ["Skiff-Invoke-Key", "not-the-key"],
                ["Skiff-Callback", "1"], ["Skiff-Error", "2"]], "body": "{}"},
   {"name": "elsewhere", "kind": "resource", "method": "GET", "uri": "https://erp.corvanta.com/"},
+  {"name": "local origin with a user name", "kind": "resource", "method": "GET",
+   "uri": "http://x@skiff.localhost/"},
+  {"name": "endpoint with a password", "kind": "resource", "method": "POST",
+   "uri": "http://x:y@ipc.localhost/plugin%3Aapp%7Cversion",
+   "headers": [["Origin", "http://skiff.localhost"], ["Skiff-Invoke-Key", "{invoke_key}"],
+               ["Skiff-Callback", "1"], ["Skiff-Error", "2"]], "body": "{}"},
   {"name": "message", "kind": "message", "source": "https://erp.corvanta.com/page?q=1",
    "message": "{\"cmd\":\"x\",\"callback\":1,\"error\":2,\"__skiffInvokeKey\":\"{invoke_key}\"}"},
   {"name": "object message", "kind": "message", "source": "https://erp.corvanta.com/",
@@ -217,8 +208,24 @@ const json kPageEvents = json::parse(R"([
   {"kind": "navigation", "name": "endpoint host, port 8080", "uri": "http://ipc.localhost:8080/x"},
   {"kind": "navigation", "name": "other name", "uri": "http://erp.localhost/"},
   {"kind": "navigation", "name": "trailing dot", "uri": "http://skiff.localhost./"},
+  {"kind": "navigation", "name": "local origin with a user name", "uri": "http://x@skiff.localhost/"},
+  {"kind": "navigation", "name": "endpoint with a password", "uri": "http://x:y@ipc.localhost/"},
   {"name": "close", "kind": "close"}
 ])");
+
+// The page's events, with the wrong-key call followed by as many more unanswered calls as one
+// document may keep open.
+json page_events() {
+  json events = kPageEvents;
+  auto at = std::find_if(events.begin(), events.end(),
+                         [](const json& e) { return e["name"] == "wrong key"; });
+  json unanswered = *at;
+  for (std::size_t i = 1; i <= ReplyRoutes::kUnansweredPerDocument; ++i) {
+    unanswered["name"] = "unanswered " + std::to_string(i);
+    at = events.insert(at + 1, unanswered);
+  }
+  return events;
+}
 
 // Calls whose replies are made on worker threads.
 const json kWorkerEvents = json::parse(R"([
@@ -245,9 +252,9 @@ std::wstring executable_folder() {
   return text.substr(0, text.find_last_of(L'\\'));
 }
 
-PostedTasks& posted_tasks() {
-  static PostedTasks tasks;
-  return tasks;
+WindowThreadLoop& window_thread_loop() {
+  static WindowThreadLoop loop;
+  return loop;
 }
 
 LRESULT CALLBACK parent_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -267,17 +274,10 @@ HWND make_parent(int width, int height) {
                          window_class.hInstance, nullptr);
 }
 
-void dispatch_until(const std::function<bool()>& done) {
-  MSG message;
-  while (!done() && GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (!message.hwnd && message.message == PostedTasks::kRunTask) {
-      posted_tasks().run_next();
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
+using skiff::testing::dispatch_messages_until;
+
+// A test that waits for ever, in the host's own waits for the runtime too, fails by name.
+const bool time_limited = (skiff::testing::TimeLimit::install(std::chrono::seconds(60)), true);
 
 // Index of the first entry matching `predicate`, or the record's size.
 std::size_t find(const json& record, const std::function<bool(const json&)>& predicate,
@@ -347,11 +347,11 @@ class WebviewHostTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_NE(standin().read_record, nullptr);
-    standin().set_script(kPageEvents.dump().c_str());
+    standin().set_script(page_events().dump().c_str());
 
     application_ = new EchoApplication;
     runtime_ = new Runtime(kInvokeKey, plugins_, *application_);
-    runtime_->set_loop(&posted_tasks());
+    runtime_->set_loop(&window_thread_loop());
     skiff::testing::open_recording_window(*runtime_, "main");
     application_->attach(*runtime_);
     parent_ = make_parent(800, 600);
@@ -363,7 +363,9 @@ class WebviewHostTest : public ::testing::Test {
     // The window grows: the host area follows.
     SetWindowPos(parent_, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
     host_->fit_to_parent();
-    dispatch_until([] { return standin().script_played() != 0 && host_->area().right == 0; });
+    ASSERT_TRUE(dispatch_messages_until([] {
+      return standin().script_played() != 0 && host_->area().right == 0;
+    })) << "the stand-in played the page's events and the page closed its web view";
     application_->answer_later_requests();
     record_ = standin().record();
   }
@@ -467,7 +469,9 @@ TEST_F(WebviewHostTest, SubscribesAndFiltersBeforeTheNavigation) {
     filters.push_back({entry["uri"], entry["context"]});
   }
   EXPECT_EQ(filters, json::array({json::array({"http://skiff.localhost/*", 0}),
-                                  json::array({"http://ipc.localhost/*", 0})}));
+                                  json::array({"http://*@skiff.localhost/*", 0}),
+                                  json::array({"http://ipc.localhost/*", 0}),
+                                  json::array({"http://*@ipc.localhost/*", 0})}));
   EXPECT_LT(find(record_, call("AddWebResourceRequestedFilter")), navigate);
 }
 
@@ -503,6 +507,14 @@ TEST_F(WebviewHostTest, AnswersTheLocalOriginFromTheApplication) {
   EXPECT_EQ(script["body"], "GET http://skiff.localhost/main.js for main");
   // Requests outside our two origins never reach the host.
   EXPECT_LT(find(record_, event("not_intercepted", "elsewhere")), record_.size());
+  // With a user name or password, the engine would fetch our hosts from the loopback interface:
+  // such requests are refused here and never go on.
+  for (const char* name : {"local origin with a user name", "endpoint with a password"}) {
+    std::size_t at = find(record_, event("response", name));
+    ASSERT_LT(at, record_.size()) << name;
+    EXPECT_EQ(record_[at]["status"], 403) << name;
+    EXPECT_EQ(record_[at]["headers"], "Content-Type: text/plain") << name;
+  }
 }
 
 TEST_F(WebviewHostTest, CarriesEndpointRequestsInAndAnswersOut) {
@@ -527,14 +539,37 @@ TEST_F(WebviewHostTest, CarriesEndpointRequestsInAndAnswersOut) {
   // An answer given after the event returned completes the held request.
   const json& later = record_[find(record_, event("response", "call answered later"))];
   EXPECT_EQ(json::parse(later["body"].get<std::string>())["body"], "");
-  // A wrong key: the request is let go without an answer.
-  EXPECT_EQ(find(record_, event("response", "wrong key")), record_.size());
-  EXPECT_LT(find(record_, event("deferral_released", "wrong key")), record_.size());
-  // The page closed its web view before the answer: the request was let go with the web view,
+}
+
+// A call left unanswered (a wrong key) stays open while its document lives, as the page sees an
+// unanswered call; the shell completes it itself, never letting the runtime send it on to the
+// loopback interface with its invoke key.
+TEST_F(WebviewHostTest, CompletesEveryRequestItTookItself) {
+  for (const json& entry : record_) {
+    EXPECT_NE(entry.value("event", ""), "deferral_released") << entry.dump();
+  }
+  auto completed_unanswered = [&](const std::string& name) {
+    std::size_t at = find(record_, event("response", name));
+    EXPECT_LT(at, record_.size()) << name;
+    if (at == record_.size()) return at;
+    EXPECT_EQ(record_[at]["status"], 503) << name;
+    EXPECT_EQ(record_[at]["headers"], "Content-Type: text/plain") << name << ": no page reads it";
+    return at;
+  };
+  // The document's last event, and the next document (recorded once its handlers have run).
+  const std::size_t last_event = find(record_, event("message_delivered", "listen"));
+  const std::size_t next_document = find(record_, event("content_loading", "next document"));
+  // Past the cap of one document, the oldest goes first; the rest when the document ends.
+  EXPECT_LT(completed_unanswered("wrong key"), last_event);
+  for (const char* name : {"unanswered 1", "unanswered 64"}) {
+    const std::size_t completed = completed_unanswered(name);
+    EXPECT_GT(completed, last_event) << name;
+    EXPECT_LT(completed, next_document) << name;
+  }
+  // The page closed its web view before the answer: the request was completed with the web view,
   // and the answer goes nowhere.
-  EXPECT_EQ(find(record_, event("response", "call answered after the close")), record_.size());
-  EXPECT_LT(find(record_, event("deferral_released", "call answered after the close")),
-            record_.size());
+  EXPECT_GT(completed_unanswered("call answered after the close"),
+            find(record_, event("close_requested", "close")));
 }
 
 TEST_F(WebviewHostTest, NavigatesUnderLocalhostOnlyToTheAddressesTheShellAnswers) {
@@ -557,6 +592,8 @@ TEST_F(WebviewHostTest, NavigatesUnderLocalhostOnlyToTheAddressesTheShellAnswers
       {"endpoint host, port 8080", true},
       {"other name", true},
       {"trailing dot", true},
+      {"local origin with a user name", true},
+      {"endpoint with a password", true},
   };
   for (const Navigation& navigation : navigations) {
     std::size_t at = find(record_, event("navigation_starting", navigation.name));
@@ -646,7 +683,7 @@ class WebviewHostRepliesTest : public ::testing::Test {
 
     application_ = new EchoApplication;
     runtime_ = new Runtime(kInvokeKey, plugins_, *application_);
-    runtime_->set_loop(&posted_tasks());
+    runtime_->set_loop(&window_thread_loop());
     skiff::testing::open_recording_window(*runtime_, "main");
     application_->attach(*runtime_);
     HWND parent = make_parent(640, 480);
@@ -654,11 +691,11 @@ class WebviewHostRepliesTest : public ::testing::Test {
     if (!created) FAIL() << refusal_text(created.error());
     (*std::move(created)).release();
 
-    dispatch_until([] {
+    ASSERT_TRUE(dispatch_messages_until([] {
       json record = standin().record();
       return find(record, event("response", "worker call"), first_entry_) < record.size() &&
              find(record, call("ExecuteScript"), first_entry_) < record.size();
-    });
+    })) << "the worker threads' replies reached the page on both transports";
     application_->join_workers();
     record_ = standin().record();
   }
@@ -713,12 +750,12 @@ class WebviewHostRecreationTest : public ::testing::Test {
     auto fail_next = reinterpret_cast<void (*)(HRESULT)>(
         reinterpret_cast<void*>(GetProcAddress(library, "standin_fail_next_environment")));
     fail_next(E_ACCESSDENIED);
-    dispatch_until([] {
+    ASSERT_TRUE(dispatch_messages_until([] {
       json record = standin().record();
       return find(
                  record, [](const json& e) { return e.value("event", "") == "environment_failed"; },
                  first_entry_) < record.size();
-    });
+    })) << "the runtime refused to start again after the browser process exited";
     record_ = standin().record();
   }
 

@@ -11,7 +11,6 @@
 
 #include "skiff/core/windows/folders.hpp"
 #include "skiff/win32/webview2/browser_arguments.hpp"
-#include "skiff/win32/webview2/navigation_rule.hpp"
 #include "skiff/win32/webview2/profile_folder.hpp"
 #include "skiff/win32/webview2/resource_exchange.hpp"
 
@@ -120,26 +119,6 @@ TEST(ResponseHeaders, AreLinesOfNameAndValue) {
   EXPECT_EQ(reason_phrase(405), L"Method Not Allowed");
   EXPECT_EQ(reason_phrase(500), L"Internal Server Error");
   EXPECT_EQ(reason_phrase(299), L"");
-}
-
-// The web view's own answers follow the scheme it serves; the host test covers the http form.
-TEST(NavigationRule, OverHttpsOnlyTheHttpsAddressesAreAnswered) {
-  const std::vector<std::string> answered = {"https://skiff.localhost", "https://ipc.localhost"};
-  struct Case {
-    const char* uri;
-    bool allowed;
-  };
-  const Case cases[] = {
-      {"https://skiff.localhost/index.html", true},
-      {"https://skiff.localhost:443/", true},
-      {"https://ipc.localhost/", true},
-      {"https://erp.corvanta.com/", true},
-      {"http://skiff.localhost/", false},
-      {"http://skiff.localhost:80/", false},
-      {"https://skiff.localhost:8443/", false},
-      {"http://ipc.localhost:8080/", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(may_navigate(c.uri, answered), c.allowed) << c.uri;
 }
 
 }  // namespace

@@ -52,12 +52,21 @@ std::string with_key(std::string text, const std::string& key) {
   return text;
 }
 
+// A filter's "*" stands for any run of characters, as the runtime matches them.
+bool matches(std::string_view filter, std::string_view uri) {
+  const auto star = filter.find('*');
+  if (star == std::string_view::npos) return filter == uri;
+  if (!uri.starts_with(filter.substr(0, star))) return false;
+  const std::string_view rest = filter.substr(star + 1);
+  for (std::size_t at = star; at <= uri.size(); ++at) {
+    if (matches(rest, uri.substr(at))) return true;
+  }
+  return false;
+}
+
 bool filtered(const Page& page, const std::string& uri) {
   for (const std::string& filter : page.filters) {
-    if (filter.ends_with("*") ? uri.starts_with(filter.substr(0, filter.size() - 1))
-                              : uri == filter) {
-      return true;
-    }
+    if (matches(filter, uri)) return true;
   }
   return false;
 }
