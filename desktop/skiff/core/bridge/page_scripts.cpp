@@ -76,7 +76,7 @@ std::vector<std::string> shell_scripts(const WebviewLabel& webview,
 }
 
 std::string wrap_plugin_script(std::string_view script) {
-  return "(function () { " + with_shared_names(script) + " })();";
+  return "(function () { " + std::string(script) + " })();";
 }
 
 std::vector<std::string> document_start_scripts(std::string_view bridge_script,
