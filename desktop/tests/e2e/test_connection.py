@@ -2,6 +2,7 @@
 process dies. Every state ends with a close that exits 0."""
 import json
 import os
+import re
 import signal
 import ssl
 import subprocess
@@ -154,19 +155,32 @@ class ConnectionPageTest(EndToEndTest):
         self.kill_page_process(client)
         self.wait_for_text(client, STOPPED, ERP_URL + "orders", "Try again")
         self.assertNotIn(RETRIES, self.page_text(client))
+        # The page saying so dies twice as well, and is reloaded each time: six ends in all, of
+        # which the log tells five, as it does refused calls.
+        for _ in range(2):
+            self.kill_page_process(client)
+            self.wait_for_text(client, STOPPED, ERP_URL + "orders", "Try again")
         self.assertEqual(client.close(), 0)
         log = self.log_text()
         self.assertEqual(log.count("page process ended: reloading " + ERP_URL + "orders"), 3)
         self.assertIn("the page stopped working", log)
+        ends = re.findall(r"ERROR page-process: the page process crashed showing \S+ "
+                          r"\((\d+) ended this run\)\n", log)
+        self.assertEqual(ends, ["1", "2", "3", "4", "5"], log)
 
-    def kill_page_process(self, client):
+    def page_processes(self, client):
         listing = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", str(client.process.pid)],
                                  capture_output=True, text=True).stdout
-        pids = [int(line.split()[0]) for line in listing.splitlines()
-                if line.split()[1].startswith("WebKitWebProces")]
+        return {int(line.split()[0]) for line in listing.splitlines()
+                if line.split()[1].startswith("WebKitWebProces")}
+
+    def kill_page_process(self, client):
+        """Kills the page process and waits until the next one runs."""
+        pids = self.page_processes(client)
         self.assertTrue(pids, "no page process of the client")
         for pid in pids:
             os.kill(pid, signal.SIGKILL)
+        wait_until(lambda: self.page_processes(client) - pids, "the next page process")
 
     def test_crafted_connection_page_address_navigates_nowhere(self):
         elsewhere = self.other_server()
