@@ -30,6 +30,8 @@ struct CallRequest {
   // The id of the calling document, which the page bridge sends with every call (empty when a
   // call carries none); replies and events for this call run only in that document.
   std::string document;
+  // Made while that document was being left: what the call would register cannot outlive it.
+  bool document_leaving = false;
 };
 
 struct Reply {

@@ -20,6 +20,7 @@ constexpr std::pair<std::string_view, std::string_view> kSharedNames[] = {
     {"__ERROR_HEADER__", names::kErrorHeader},
     {"__REPLY_STATUS_HEADER__", names::kReplyStatusHeader},
     {"__DOCUMENT_HEADER__", names::kDocumentHeader},
+    {"__DOCUMENT_LEAVING_HEADER__", names::kDocumentLeavingHeader},
     {"__CHANNEL_INVOKE_KEY__", names::kChannelInvokeKey},
     {"__CHANNEL_COMMAND__", names::kChannelFetchCommand},
     {"__MESSAGE_HANDLER__", names::kScriptMessageHandler},
