@@ -126,14 +126,14 @@ std::optional<int> send(Shell& shell, const Call& call, const skiff::WebviewLabe
                               {"customProtocolIpcBlocked", true}}},
                             {std::string(names::kChannelInvokeKey), call.key}};
   bool undecodable = false;
-  skiff::bridge::handle_channel_message(shell.runtime,
-                                        message.dump(nlohmann::json::error_handler_t::replace),
-                                        *document_url, webview, [&](std::string script) {
-                                          if (script.starts_with("console.error("))
-                                            undecodable = true;
-                                          else
-                                            ++answers;
-                                        });
+  skiff::bridge::handle_channel_message(
+      shell.runtime, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+      *document_url, webview, [&](std::string script) {
+        if (script.starts_with("console.error("))
+          undecodable = true;
+        else
+          ++answers;
+      });
   shell.loop.run_all();
   if (undecodable) return std::nullopt;
   return answers;

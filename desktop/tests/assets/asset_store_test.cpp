@@ -80,8 +80,12 @@ TEST(EmbeddedStore, StarterPageTextFilesEndEveryLineWithCrlf) {
     const std::string text = text_of(key);
     ASSERT_TRUE(text.ends_with("\r\n"));
     for (std::size_t at = 0; at < text.size(); ++at) {
-      if (text[at] == '\n') EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << "LF alone at " << at;
-      if (text[at] == '\r') EXPECT_TRUE(at + 1 < text.size() && text[at + 1] == '\n') << at;
+      if (text[at] == '\n') {
+        EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << "LF alone at " << at;
+      }
+      if (text[at] == '\r') {
+        EXPECT_TRUE(at + 1 < text.size() && text[at + 1] == '\n') << "CR alone at " << at;
+      }
     }
   }
 }
