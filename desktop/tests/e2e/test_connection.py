@@ -157,14 +157,17 @@ class ConnectionPageTest(EndToEndTest):
         self.kill_page_process(client)
         self.wait_for_text(client, STOPPED, ERP_URL + "orders", "Try again")
         self.assertNotIn(RETRIES, self.page_text(client))
-        # The page saying so dies twice as well, and is reloaded each time: six ends in all, of
-        # which the log tells five, as it does refused calls.
+        # Tried again (the one button is the one thing to focus), the page dies twice more and
+        # is reloaded each time: six ends in all, of which the log tells five, as it does
+        # refused calls.
+        self.display.keys("Tab", "Return")
+        self.assertEqual(self.server.report("loaded"), ERP_URL + "orders")
         for _ in range(2):
             self.kill_page_process(client)
-            self.wait_for_text(client, STOPPED, ERP_URL + "orders", "Try again")
+            self.assertEqual(self.server.report("loaded"), ERP_URL + "orders")
         self.assertEqual(client.close(), 0)
         log = self.log_text()
-        self.assertEqual(log.count("page process ended: reloading " + ERP_URL + "orders"), 3)
+        self.assertEqual(log.count("page process ended: reloading " + ERP_URL + "orders"), 5)
         self.assertIn("the page stopped working", log)
         ends = re.findall(r"ERROR page-process: the page process crashed showing \S+ "
                           r"\((\d+) ended this run\)\n", log)
