@@ -11,13 +11,10 @@ const texts = {
 };
 
 function show(state) {
-  const what = document.querySelector("#connection-what");
-  if (!texts[state.kind]) {
-    what.textContent = "Nothing to reconnect.";
-    return;
-  }
-  what.textContent = texts[state.kind];
-  document.querySelector("#connection-address").textContent = state.address;
+  const known = texts[state.kind];
+  document.querySelector("#connection-what").textContent = known || "Nothing to reconnect.";
+  if (!state.retry) return;
+  if (known) document.querySelector("#connection-address").textContent = state.address;
 
   let retried = false;
   const retry = () => {
@@ -26,10 +23,11 @@ function show(state) {
     location.replace(state.retry);
   };
   const button = document.querySelector("#connection-retry");
+  button.textContent = known ? "Try again" : "Open Corvanta ERP";
   button.hidden = false;
   button.addEventListener("click", retry);
 
-  if (typeof state.retryIn === "number") {
+  if (known && typeof state.retryIn === "number") {
     document.querySelector("#connection-retrying").textContent =
       "Corvanta ERP tries again by itself in " + state.retryIn + " seconds.";
     setTimeout(retry, state.retryIn * 1000);

@@ -1,57 +1,18 @@
 #include "admission_probe.hpp"
 
 #include <algorithm>
-#include <memory>
-#include <set>
 #include <string>
 
 #include "access/access_table.hpp"
 #include "access/admission.hpp"
 #include "access/call_policy.hpp"
 #include "invariant.hpp"
+#include "probe_plugins.hpp"
 #include "skiff/core/names.hpp"
 
 namespace corvanta::fuzz {
 
 namespace {
-
-// Records that a call reached it and answers at once.
-class ProbePlugin : public skiff::Plugin {
- public:
-  explicit ProbePlugin(std::string name) : name_(std::move(name)) {}
-  std::string_view name() const override { return name_; }
-  bool handle(skiff::Invocation& invocation) override {
-    ++calls;
-    invocation.reply(skiff::Reply::success(nullptr));
-    return true;
-  }
-  int calls = 0;
-
- private:
-  std::string name_;
-};
-
-struct Shell {
-  access::AccessTable table = access::build_access_table();
-  skiff::PluginRegistry plugins;
-  std::vector<std::shared_ptr<ProbePlugin>> probes;
-
-  Shell() {
-    std::set<std::string> names{"__skiff-channel__"};
-    for (const auto& [command, entries] : table.allowed())
-      names.insert(command.substr(7, command.find('|') - 7));
-    for (const auto& name : names) {
-      probes.push_back(std::make_shared<ProbePlugin>(name));
-      plugins.add(probes.back());
-    }
-  }
-
-  int plugin_calls() const {
-    int total = 0;
-    for (const auto& probe : probes) total += probe->calls;
-    return total;
-  }
-};
 
 // The shell's own origins, written out independently of the classification's code.
 bool is_shell_origin(const skiff::Url& url, skiff::SchemeConvention convention) {
@@ -66,20 +27,20 @@ bool is_shell_origin(const skiff::Url& url, skiff::SchemeConvention convention) 
 std::optional<skiff::Reply> check_admission(const skiff::CallRequest& request,
                                             skiff::SchemeConvention convention,
                                             const skiff::WebviewLabel& caller) {
-  static Shell shell;
+  static ProbePlugins shell;
   std::string diagnostics;
   const access::OriginRules rules = access::origin_rules(AppSettings{}, convention);
   access::AdmissionCheck check(shell.table, shell.plugins, std::string(kTestInvokeKey), rules, {},
                                [&diagnostics](std::string_view line) { diagnostics += line; });
 
-  const int calls_before = shell.plugin_calls();
+  const int calls_before = shell.calls();
   int replies = 0;
   skiff::Reply last;
   check.admit(request, caller, [&](skiff::Reply reply) {
     ++replies;
     last = std::move(reply);
   });
-  const bool plugin_ran = shell.plugin_calls() != calls_before;
+  const bool plugin_ran = shell.calls() != calls_before;
   const std::string shown = request.command + " from " + request.origin_url.serialize();
 
   if (request.invoke_key != kTestInvokeKey) {

@@ -71,8 +71,8 @@ class ShellApplication final : public skiff::Application {
   }
 
   void handle_call(skiff::CallRequest call, const skiff::WebviewLabel& caller,
-                   skiff::ReplySink reply) override {
-    calls_->handle_call(std::move(call), caller, std::move(reply));
+                   skiff::ReplySink reply, skiff::BeforeRun before_run) override {
+    calls_->handle_call(std::move(call), caller, std::move(reply), before_run);
   }
 
  private:

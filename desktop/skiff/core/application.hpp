@@ -45,9 +45,11 @@ class Application {
                                           const WebviewLabel& webview) const = 0;
 
   // A page's call, as the page bridge decoded it from either transport, from `caller` (window
-  // thread). The application decides whether it is admitted and who answers it; `reply` is
-  // called at most once, now or later from any thread, or never (a call it drops unanswered).
-  virtual void handle_call(CallRequest call, const WebviewLabel& caller, ReplySink reply) = 0;
+  // thread). The application decides whether it is admitted and who answers it, and asks
+  // `before_run` just before an admitted call runs; `reply` is called at most once, now or later
+  // from any thread, or never (a call it drops unanswered).
+  virtual void handle_call(CallRequest call, const WebviewLabel& caller, ReplySink reply,
+                           BeforeRun before_run) = 0;
 };
 
 }  // namespace skiff

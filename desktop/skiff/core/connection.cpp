@@ -191,13 +191,15 @@ ConnectionRecovery::CrashAnswer ConnectionRecovery::page_process_ended(
 }
 
 nlohmann::json ConnectionRecovery::state() const {
-  if (!failure_) return nlohmann::json::object();
+  // A page that opens the connection page by itself is offered the service's home address.
+  if (!failure_) return {{"retry", home_.serialize()}};
   auto target = same_origin_address(failure_->address, home_).value_or(home_);
   // Only an address of the service is retried by itself; a page that keeps dying is not.
   bool retries = failure_->kind != FailureKind::stopped_working &&
                  same_origin_address(failure_->address, home_).has_value();
   return {{"kind", failure_kind_name(failure_->kind)},
-          {"address", failure_->address.serialize()},
+          // Shown as the log shows it: a page can put its own words into the other parts.
+          {"address", log::loggable_address(failure_->address)},
           {"retry", target.serialize()},
           {"retryIn", retries ? nlohmann::json(retry_delay(failures_in_a_row_).count())
                               : nlohmann::json(nullptr)}};

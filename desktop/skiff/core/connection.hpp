@@ -72,8 +72,9 @@ class ConnectionRecovery {
   // The page process ended while `current` was shown.
   CrashAnswer page_process_ended(const Url& current, CrashCounter::Clock::time_point now);
 
-  // What the connection page shows: {"kind", "address", "retry", "retryIn"}; an empty object
-  // while no failure is held. "retryIn" (seconds) is null when it does not retry by itself.
+  // What the connection page shows: {"kind", "address", "retry", "retryIn"}, the address
+  // without user info, query and fragment; only {"retry"} with the home address while no
+  // failure is held. "retryIn" (seconds) is null when it does not retry by itself.
   nlohmann::json state() const;
 
  private:

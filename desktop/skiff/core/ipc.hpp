@@ -2,6 +2,7 @@
 // A page's call as the transports hand it to the admission check, and its reply.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,6 +30,8 @@ struct CallRequest {
   // The id of the calling document, which the page bridge sends with every call (empty when a
   // call carries none); replies and events for this call run only in that document.
   std::string document;
+  // Made while that document was being left: what the call would register cannot outlive it.
+  bool document_leaving = false;
 };
 
 struct Reply {
@@ -43,6 +46,11 @@ struct Reply {
 // Hands a reply back to the transport that delivered the call. Called at most once,
 // from any thread; the transport brings the reply to the window thread itself.
 using ReplySink = std::function<void(Reply)>;
+
+// The transport's last word on a call whose invoke key matched and that the admission check lets
+// through, just before it runs (window thread, at most once, before the application's
+// handle_call returns): a refusal text when the transport will not run the call, or nothing.
+using BeforeRun = std::function<std::optional<std::string>(const CallRequest& call)>;
 
 // The window and web view a call or request comes from.
 struct WebviewLabel {

@@ -20,6 +20,8 @@ inline constexpr std::string_view kReplyStatusHeader = "Skiff-Reply-Status";
 // The calling document's id, sent with every call on both transports (page internals'
 // documentId).
 inline constexpr std::string_view kDocumentHeader = "Skiff-Document";
+// Sent with a call that its document made while it was being left (from pagehide or unload).
+inline constexpr std::string_view kDocumentLeavingHeader = "Skiff-Document-Leaving";
 
 // Key of the invoke key in a message-channel message.
 inline constexpr std::string_view kChannelInvokeKey = "__skiffInvokeKey";

@@ -7,6 +7,7 @@
 #include "skiff/core/log/address.hpp"
 #include "skiff/core/log/log.hpp"
 #include "skiff/core/log/navigation_failures.hpp"
+#include "skiff/core/log/page_process_ends.hpp"
 
 namespace skiff::gtk {
 
@@ -57,8 +58,8 @@ const char* termination_reason(WebKitWebProcessTerminationReason reason) {
 
 void on_web_process_terminated(WebKitWebView* webview, WebKitWebProcessTerminationReason reason,
                                gpointer) {
-  log::error("page-process", std::string("the page process ") + termination_reason(reason) +
-                                 " showing " + address_of(webkit_web_view_get_uri(webview)));
+  log::page_process_ended(std::string("the page process ") + termination_reason(reason) +
+                          " showing " + address_of(webkit_web_view_get_uri(webview)));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ AdmissionCheck::AdmissionCheck(const AccessTable& table, skiff::PluginRegistry& 
       diagnostics_(std::move(diagnostics)) {}
 
 void AdmissionCheck::admit(skiff::CallRequest request, const skiff::WebviewLabel& caller,
-                           skiff::ReplySink reply) const {
+                           skiff::ReplySink reply, const skiff::BeforeRun& before_run) const {
   const Origin origin{classify_origin(request.origin_url, origin_rules_), request.origin_url};
 
   if (!invoke_keys_match(request.invoke_key, invoke_key_)) {
@@ -77,6 +77,12 @@ void AdmissionCheck::admit(skiff::CallRequest request, const skiff::WebviewLabel
     call_log_->refused(request.command, request.origin_url, caller);
     reply(skiff::Reply::failure(not_allowed_text(request.command)));
     return;
+  }
+  if (before_run) {
+    if (auto refusal = before_run(request)) {
+      reply(skiff::Reply::failure(std::move(*refusal)));
+      return;
+    }
   }
 
   if (name.is_plugin) {

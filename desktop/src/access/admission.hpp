@@ -28,10 +28,11 @@ class AdmissionCheck {
                  std::function<void(std::string_view line)> diagnostics);
 
   // Admits the call and hands it to its plug-in or handler, or answers it through `reply`
-  // with a refusal; a call with a wrong invoke key is dropped without any reply. `reply` is
-  // called at most once.
-  void admit(skiff::CallRequest request, const skiff::WebviewLabel& caller,
-             skiff::ReplySink reply) const;
+  // with a refusal; a call with a wrong invoke key is dropped without any reply. An admitted
+  // call runs only when `before_run` (if given) has no refusal for it. `reply` is called at
+  // most once.
+  void admit(skiff::CallRequest request, const skiff::WebviewLabel& caller, skiff::ReplySink reply,
+             const skiff::BeforeRun& before_run = {}) const;
 
  private:
   void dispatch_to_plugin(const std::string& plugin, std::string command,

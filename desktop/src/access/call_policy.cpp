@@ -31,8 +31,8 @@ CallPolicy::CallPolicy(const AccessTable& table, const AppSettings& settings,
 }
 
 void CallPolicy::handle_call(skiff::CallRequest call, const skiff::WebviewLabel& caller,
-                             skiff::ReplySink reply) const {
-  admission_.admit(std::move(call), caller, std::move(reply));
+                             skiff::ReplySink reply, const skiff::BeforeRun& before_run) const {
+  admission_.admit(std::move(call), caller, std::move(reply), before_run);
 }
 
 }  // namespace corvanta::access

@@ -16,10 +16,10 @@ class CallPolicy {
   CallPolicy(const AccessTable& table, const AppSettings& settings, skiff::Runtime& runtime,
              skiff::SchemeConvention convention = skiff::kPlatformSchemeConvention);
 
-  // Admits the call and hands it to its plug-in, or refuses it through `reply`; a call with a
-  // wrong invoke key gets no reply at all.
+  // Admits the call and hands it to its plug-in unless `before_run` refuses it, or refuses it
+  // through `reply`; a call with a wrong invoke key gets no reply at all.
   void handle_call(skiff::CallRequest call, const skiff::WebviewLabel& caller,
-                   skiff::ReplySink reply) const;
+                   skiff::ReplySink reply, const skiff::BeforeRun& before_run = {}) const;
 
  private:
   AdmissionCheck admission_;

@@ -2,6 +2,7 @@
 
 #include "opener/commands.hpp"
 #include "opener/state.hpp"
+#include "skiff/core/bridge/page_scripts.hpp"
 #include "skiff/core/fatal.hpp"
 #include "skiff/core/runtime.hpp"
 
@@ -18,7 +19,7 @@ class OpenerPlugin final : public skiff::Plugin {
   explicit OpenerPlugin(OpenOperation open) : open_(std::move(open)) {}
 
   std::string_view name() const override { return "opener"; }
-  std::string_view page_script() const override { return scripts::kClickScript; }
+  std::string_view page_script() const override { return click_script_; }
 
   void setup(skiff::Runtime& runtime) override {
     auto state = read_state(runtime.application().plugin_settings(name()));
@@ -47,6 +48,8 @@ class OpenerPlugin final : public skiff::Plugin {
   }
 
  private:
+  // The script calls through the shell's internals object, whose name it gets written in here.
+  const std::string click_script_ = skiff::bridge::with_shared_names(scripts::kClickScript);
   OpenOperation open_;
   skiff::Runtime* runtime_ = nullptr;
   std::shared_ptr<const OpenerState> state_;

@@ -36,8 +36,8 @@ class PolicyApplication final : public StaticApplication {
     policy_ = std::make_unique<CallPolicy>(table_, settings_, runtime);
   }
   void handle_call(skiff::CallRequest call, const skiff::WebviewLabel& caller,
-                   skiff::ReplySink reply) override {
-    policy_->handle_call(std::move(call), caller, std::move(reply));
+                   skiff::ReplySink reply, skiff::BeforeRun before_run) override {
+    policy_->handle_call(std::move(call), caller, std::move(reply), before_run);
   }
 
  private:
@@ -271,6 +271,54 @@ TEST_F(CallPolicyTest, TheChannelRunsNoCallTheEndpointHasTaken) {
                             "through the call endpoint\")");
   EXPECT_EQ(scripts[1], kInD1 + "window.__SKIFF_INTERNALS__.runCallback(3, \"1.0.0\")");
   EXPECT_TRUE(scripts[2].ends_with("runCallback(1, \"1.0.0\")")) << scripts[2];
+}
+
+// The repeat check comes after the key and access checks: a call sent on both transports with a
+// wrong key is never answered, and a refused one is refused again, whatever the endpoint did with
+// its twin; the endpoint remembers only calls that it ran.
+TEST_F(CallPolicyTest, ARepeatIsAnsweredOnlyAsItsKeyAndAccessAllow) {
+  const std::string key(kKey);
+  const std::string remote = "https://erp.corvanta.com";
+  const struct {
+    const char* name;
+    std::string endpoint_key, endpoint_origin, channel_key, channel_origin;
+    const char* answer;  // the callback the repeat runs in the page, or none
+  } cases[] = {
+      {"wrong key on both", "wrong", kLocalOrigin, "wrong", kLocalOrigin, nullptr},
+      {"wrong key on the repeat", key, kLocalOrigin, "wrong", kLocalOrigin, nullptr},
+      {"wrong key on the endpoint only", "wrong", kLocalOrigin, key, kLocalOrigin,
+       "runCallback(1, \"1.0.0\")"},
+      {"remote on both", key, remote, key, remote,
+       "runCallback(2, \"Command plugin:app|version not allowed by ACL\")"},
+  };
+  const std::string key_field(skiff::names::kChannelInvokeKey);
+  int document = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case in a document of its own, so that no case sees another's calls.
+    const std::string id = "case" + std::to_string(++document);
+    auto taken = request("plugin%3Aapp%7Cversion", c.endpoint_origin, c.endpoint_key);
+    taken.headers.emplace_back(std::string(skiff::names::kDocumentHeader), id);
+    send(std::move(taken));
+    loop_.run_all();
+
+    nlohmann::json options = {{"headers", {{std::string(skiff::names::kDocumentHeader), id}}},
+                              {"customProtocolIpcBlocked", true}};
+    nlohmann::json message = {
+        {"cmd", "plugin:app|version"},         {"callback", 1},      {"error", 2},
+        {"payload", nlohmann::json::object()}, {"options", options}, {key_field, c.channel_key}};
+    std::vector<std::string> scripts;
+    skiff::bridge::handle_channel_message(
+        runtime_, message.dump(), *skiff::Url::parse(c.channel_origin), kMain,
+        [&](std::string script) { scripts.push_back(std::move(script)); });
+    loop_.run_all();
+    std::vector<std::string> expected;
+    if (c.answer) {
+      expected.push_back("window.__SKIFF_INTERNALS__.documentId === \"" + id +
+                         "\" && window.__SKIFF_INTERNALS__." + c.answer);
+    }
+    EXPECT_EQ(scripts, expected);
+  }
 }
 
 // The table and the built-in plug-ins agree: every admitted shell command reaches a plug-in

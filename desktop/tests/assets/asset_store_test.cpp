@@ -68,6 +68,80 @@ TEST(EmbeddedStore, HoldsTheStarterPageFiles) {
   }
 }
 
+std::string text_of(std::string_view key) {
+  auto bytes = embedded_store().get(key);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// The starter page's text files keep their CRLF line endings: every line of each, the last too.
+TEST(EmbeddedStore, StarterPageTextFilesEndEveryLineWithCrlf) {
+  for (std::string_view key : {"/index.html", "/styles.css", "/main.js", "/assets/skiff.svg"}) {
+    SCOPED_TRACE(key);
+    const std::string text = text_of(key);
+    ASSERT_TRUE(text.ends_with("\r\n"));
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (text[at] == '\n') {
+        EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << "LF alone at " << at;
+      }
+      if (text[at] == '\r') {
+        EXPECT_TRUE(at + 1 < text.size() && text[at + 1] == '\n') << "CR alone at " << at;
+      }
+    }
+  }
+}
+
+// The selectors of a style sheet's rules in order, those inside an at-rule after it, each with
+// its whitespace made single spaces.
+std::vector<std::string> selectors_of(std::string_view css) {
+  std::vector<std::string> selectors;
+  std::string pending;
+  int depth = 0;
+  bool in_at_rule = false;
+  for (char c : css) {
+    if (c == '{') {
+      std::istringstream words(pending);
+      std::string selector;
+      for (std::string word; words >> word;) selector += (selector.empty() ? "" : " ") + word;
+      if (depth == 0 || in_at_rule) selectors.push_back(selector);
+      if (depth == 0) in_at_rule = selector.starts_with("@");
+      ++depth;
+      pending.clear();
+    } else if (c == '}') {
+      --depth;
+      pending.clear();
+    } else if (c == ';') {
+      pending.clear();
+    } else {
+      pending += c;
+    }
+  }
+  return selectors;
+}
+
+TEST(EmbeddedStore, StarterStyleSheetHasExactlyTheStarterPagesRulesInOrder) {
+  const std::vector<std::string> expected = {".logo.vanilla:hover",
+                                             ":root",
+                                             ".container",
+                                             ".logo",
+                                             ".logo.skiff:hover",
+                                             ".row",
+                                             "a",
+                                             "a:hover",
+                                             "h1",
+                                             "input, button",
+                                             "button",
+                                             "button:hover",
+                                             "button:active",
+                                             "input, button",
+                                             "#greet-input",
+                                             "@media (prefers-color-scheme: dark)",
+                                             ":root",
+                                             "a:hover",
+                                             "input, button",
+                                             "button:active"};
+  EXPECT_EQ(selectors_of(text_of("/styles.css")), expected);
+}
+
 TEST(EmbeddedStore, LooksUpExactKeysOnly) {
   for (std::string_view key : {"index.html", "/index.html/", "/Index.html", "/index", "/", "",
                                "/./index.html", "//index.html", "/assets\\skiff.svg"}) {

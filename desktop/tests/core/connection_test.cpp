@@ -121,8 +121,26 @@ class Recovery : public ::testing::Test {
   ConnectionRecovery recovery{home, url("skiff://localhost/connection.html")};
 };
 
-TEST_F(Recovery, HoldsNothingUntilANavigationFails) {
-  EXPECT_EQ(recovery.state(), nlohmann::json::object());
+TEST_F(Recovery, OffersOnlyTheHomeAddressUntilANavigationFails) {
+  EXPECT_EQ(recovery.state(), (nlohmann::json{{"retry", home.serialize()}}));
+}
+
+// The address shown is the log's form of the failed one: a page that fails its own navigation
+// cannot put its words on the connection page through user info, query or fragment.
+TEST_F(Recovery, ShowsTheFailedAddressAsTheLogDoes) {
+  const struct {
+    const char* failed;
+    const char* shown;
+  } cases[] = {
+      {"https://erp.corvanta.com/orders?id=7#line", "https://erp.corvanta.com/orders"},
+      {"https://Call%20support@erp.corvanta.com/", "https://erp.corvanta.com/"},
+      {"https://user:secret@login.example:8443/a/b?next=x", "https://login.example:8443/a/b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failed);
+    recovery.navigation_failed(url(c.failed), FailureKind::refused);
+    EXPECT_EQ(recovery.state()["address"], c.shown);
+  }
 }
 
 TEST_F(Recovery, RetriesWhereTheUserWasWithGrowingWaits) {
@@ -138,7 +156,7 @@ TEST_F(Recovery, RetriesWhereTheUserWasWithGrowingWaits) {
   EXPECT_EQ(recovery.state()["kind"], "refused");
   EXPECT_EQ(recovery.state()["retryIn"], 4);
   recovery.page_committed(orders);
-  EXPECT_EQ(recovery.state(), nlohmann::json::object());
+  EXPECT_EQ(recovery.state(), (nlohmann::json{{"retry", home.serialize()}}));
   recovery.navigation_failed(orders, FailureKind::refused);
   EXPECT_EQ(recovery.state()["retryIn"], 2);
 }
@@ -156,7 +174,7 @@ TEST_F(Recovery, AFailedLoadOfTheConnectionPageHoldsNoAddress) {
   // Nor is it shown again: a connection page that cannot load must not loop.
   EXPECT_FALSE(recovery.navigation_failed(
       url("skiff://localhost/connection.html?retry=https://evil.example/"), FailureKind::refused));
-  EXPECT_EQ(recovery.state(), nlohmann::json::object());
+  EXPECT_EQ(recovery.state(), (nlohmann::json{{"retry", home.serialize()}}));
 }
 
 TEST_F(Recovery, ReloadsADyingPageThreeTimesThenStops) {

@@ -2,7 +2,9 @@
 process dies. Every state ends with a close that exits 0."""
 import json
 import os
+import re
 import signal
+import socket
 import ssl
 import subprocess
 import threading
@@ -17,6 +19,7 @@ REFUSED = "The server refused or reset the connection."
 NOT_SECURE = "The connection is not secure"
 STOPPED = "The page stopped working."
 NOTHING = "Nothing to reconnect."
+OPEN_ERP = "Open Corvanta ERP"
 RETRIES = "tries again by itself"
 LIGHT_BACKGROUND = (0xF6, 0xF6, 0xF6)
 SELECTION = bytes((0xBC, 0xD4, 0xF1))
@@ -154,34 +157,69 @@ class ConnectionPageTest(EndToEndTest):
         self.kill_page_process(client)
         self.wait_for_text(client, STOPPED, ERP_URL + "orders", "Try again")
         self.assertNotIn(RETRIES, self.page_text(client))
+        # Tried again (the one button is the one thing to focus), the page dies twice more and
+        # is reloaded each time: six ends in all, of which the log tells five, as it does
+        # refused calls.
+        self.display.keys("Tab", "Return")
+        self.assertEqual(self.server.report("loaded"), ERP_URL + "orders")
+        for _ in range(2):
+            self.kill_page_process(client)
+            self.assertEqual(self.server.report("loaded"), ERP_URL + "orders")
         self.assertEqual(client.close(), 0)
         log = self.log_text()
-        self.assertEqual(log.count("page process ended: reloading " + ERP_URL + "orders"), 3)
+        self.assertEqual(log.count("page process ended: reloading " + ERP_URL + "orders"), 5)
         self.assertIn("the page stopped working", log)
+        ends = re.findall(r"ERROR page-process: the page process crashed showing \S+(.*)\n", log)
+        self.assertEqual(len(ends), 5, log)
+        self.assertEqual(ends[-1], " (5 ended this run)")
 
-    def kill_page_process(self, client):
+    def page_processes(self, client):
         listing = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", str(client.process.pid)],
                                  capture_output=True, text=True).stdout
-        pids = [int(line.split()[0]) for line in listing.splitlines()
-                if line.split()[1].startswith("WebKitWebProces")]
+        return {int(line.split()[0]) for line in listing.splitlines()
+                if line.split()[1].startswith("WebKitWebProces")}
+
+    def kill_page_process(self, client):
+        """Kills the page process and waits until the next one runs."""
+        pids = self.page_processes(client)
         self.assertTrue(pids, "no page process of the client")
         for pid in pids:
             os.kill(pid, signal.SIGKILL)
+        wait_until(lambda: self.page_processes(client) - pids, "the next page process")
 
-    def test_crafted_connection_page_address_navigates_nowhere(self):
+    def test_crafted_connection_page_address_navigates_nowhere_but_offers_the_erp(self):
         elsewhere = self.other_server()
         crafted = ("skiff://localhost/connection.html?retry=%s&address=%s&kind=offline"
                    "&retryIn=0#%s" % (elsewhere.url, elsewhere.url, elsewhere.url))
-        self.server.erp_page("report('erp', 1); location.href = %s;" % json.dumps(crafted))
+        self.server.erp_page("report('erp', 1); if (!sessionStorage.left) {"
+                             " sessionStorage.left = 1; location.href = %s; }"
+                             % json.dumps(crafted))
         client = self.start_client()
         self.server.report("erp")
-        text = self.wait_for_text(client, NOTHING)
+        text = self.wait_for_text(client, NOTHING, OPEN_ERP)
         self.assertNotIn("Try again", text)
         time.sleep(AFTER_FIRST_RETRY)
         self.assertEqual(elsewhere.requests, [])
         self.assertEqual(self.erp_page_count(), 1)
+        # The one button is the one thing to focus: it leads to the ERP's home address.
+        self.display.keys("Tab", "Return")
+        self.server.report("erp")
+        self.assertEqual(self.erp_page_count(), 2)
+        self.assertEqual(elsewhere.requests, [])
         self.assertEqual(client.close(), 0)
 
+    def test_the_failed_address_is_shown_as_the_log_shows_it(self):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        failed = "http://Call%%20support@127.0.0.1:%d/orders?say=WORDS-OF-THE-PAGE#MORE-WORDS" % port
+        self.server.erp_page("report('erp', 1); location.href = %s;" % json.dumps(failed))
+        client = self.start_client()
+        self.server.report("erp")
+        text = self.wait_for_text(client, REFUSED, "http://127.0.0.1:%d/orders" % port)
+        for words in ("Call", "support", "WORDS-OF-THE-PAGE", "MORE-WORDS"):
+            self.assertNotIn(words, text)
+        self.assertEqual(client.close(), 0)
 
 if __name__ == "__main__":
     unittest.main()

@@ -98,7 +98,8 @@ class LogTest(EndToEndTest):
         for pid in web:
             os.kill(pid, signal.SIGKILL)
         line = self.wait_for_line(r"^ERROR page-process ")
-        self.assertEqual(line[2], "the page process crashed showing " + ERP_URL)
+        self.assertEqual(line[2], "the page process crashed showing " + ERP_URL +
+                         " (1 ended this run)")
         self.assertEqual(client.close(), 0)
 
     def test_nothing_a_page_sends_reaches_the_log(self):

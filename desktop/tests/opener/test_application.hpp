@@ -24,7 +24,8 @@ class TestApplication final : public skiff::Application {
                                          const skiff::WebviewLabel&) const override {
     return {404, {}, {}};
   }
-  void handle_call(skiff::CallRequest, const skiff::WebviewLabel&, skiff::ReplySink) override {}
+  void handle_call(skiff::CallRequest, const skiff::WebviewLabel&, skiff::ReplySink,
+                   skiff::BeforeRun) override {}
 
  private:
   std::vector<skiff::WindowSpec> windows_;

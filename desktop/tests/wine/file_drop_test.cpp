@@ -33,7 +33,7 @@ class QuietApplication final : public Application {
   HttpResponse serve_local_origin(const HttpRequest&, const WebviewLabel&) const override {
     return {404, {}, {}};
   }
-  void handle_call(CallRequest, const WebviewLabel&, ReplySink) override {}
+  void handle_call(CallRequest, const WebviewLabel&, ReplySink, BeforeRun) override {}
 
  private:
   std::vector<WindowSpec> windows_;

@@ -95,6 +95,7 @@ Result<CallRequest> read_message(json message, const Url& url) {
   if (!headers) return Failure{std::move(headers).error()};
   call.headers = std::move(*headers);
   call.document = std::string(find_header(call.headers, names::kDocumentHeader).value_or(""));
+  call.document_leaving = find_header(call.headers, names::kDocumentLeavingHeader).has_value();
 
   auto key = read_text(message, names::kChannelInvokeKey);
   if (!key) return Failure{std::move(key).error()};

@@ -112,6 +112,7 @@ Result<CallRequest> read_call(HttpRequest& request) {
   }
 
   call.document = std::string(find_header(request.headers, names::kDocumentHeader).value_or(""));
+  call.document_leaving = find_header(request.headers, names::kDocumentLeavingHeader).has_value();
   call.headers = std::move(request.headers);
   return call;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "skiff/core/bridge/channel_message.hpp"
 #include "skiff/core/bridge/endpoint_reply.hpp"
@@ -39,14 +40,21 @@ void handle_endpoint_request(Runtime& runtime, HttpRequest request, const Webvie
     respond(std::move(call).error());
     return;
   }
-  runtime.endpoint_calls().remember(webview, *call);
+  // Only a call about to run is remembered: one with a wrong key or refused access never runs,
+  // so its repeat on the channel is answered as it would have been here.
+  BeforeRun remember = [&runtime,
+                        webview](const CallRequest& admitted) -> std::optional<std::string> {
+    runtime.endpoint_calls().remember(webview, admitted);
+    return std::nullopt;
+  };
   runtime.application().handle_call(
       std::move(call).value(), webview,
       [&runtime, document = runtime.current_document(webview.webview),
        respond = std::move(respond)](Reply reply) {
         auto response = std::make_shared<HttpResponse>(call_response(std::move(reply)));
         runtime.post_to_document(document, [respond, response] { respond(std::move(*response)); });
-      });
+      },
+      std::move(remember));
 }
 
 void handle_channel_message(Runtime& runtime, std::string_view message, const Url& document_url,
@@ -67,17 +75,18 @@ void handle_channel_message(Runtime& runtime, std::string_view message, const Ur
         std::make_shared<std::string>(channel_reply_script(value, page_document, callback, error));
     runtime.post_to_document(document, [evaluate, script] { evaluate(std::move(*script)); });
   };
-  if (!runtime.window(webview.window)) {
-    reply(Reply::failure(std::string(kNoWebviewText)));
-    return;
-  }
-  // The page repeats here a call whose endpoint request failed, which the endpoint may have
-  // taken before it failed (the document left while the call ran).
-  if (runtime.endpoint_calls().contains(webview, *call)) {
-    reply(Reply::failure(std::string(kRepeatedCallText)));
-    return;
-  }
-  runtime.application().handle_call(std::move(call).value(), webview, std::move(reply));
+  // Asked only once the key matched and admission lets the call run, so that a call with a
+  // wrong key gets no answer, and a refused one its refusal, whatever else is true of it.
+  BeforeRun refuse_repeat = [&runtime,
+                             webview](const CallRequest& admitted) -> std::optional<std::string> {
+    if (!runtime.window(webview.window)) return std::string(kNoWebviewText);
+    // The page repeats here a call whose endpoint request failed, which the endpoint may have
+    // taken before it failed (the document left while the call ran).
+    if (runtime.endpoint_calls().contains(webview, admitted)) return std::string(kRepeatedCallText);
+    return std::nullopt;
+  };
+  runtime.application().handle_call(std::move(call).value(), webview, std::move(reply),
+                                    std::move(refuse_repeat));
 }
 
 }  // namespace skiff::bridge

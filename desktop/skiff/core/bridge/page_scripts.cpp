@@ -20,6 +20,7 @@ constexpr std::pair<std::string_view, std::string_view> kSharedNames[] = {
     {"__ERROR_HEADER__", names::kErrorHeader},
     {"__REPLY_STATUS_HEADER__", names::kReplyStatusHeader},
     {"__DOCUMENT_HEADER__", names::kDocumentHeader},
+    {"__DOCUMENT_LEAVING_HEADER__", names::kDocumentLeavingHeader},
     {"__CHANNEL_INVOKE_KEY__", names::kChannelInvokeKey},
     {"__CHANNEL_COMMAND__", names::kChannelFetchCommand},
     {"__MESSAGE_HANDLER__", names::kScriptMessageHandler},
@@ -76,7 +77,7 @@ std::vector<std::string> shell_scripts(const WebviewLabel& webview,
 }
 
 std::string wrap_plugin_script(std::string_view script) {
-  return "(function () { " + with_shared_names(script) + " })();";
+  return "(function () { " + std::string(script) + " })();";
 }
 
 std::vector<std::string> document_start_scripts(std::string_view bridge_script,

@@ -1,8 +1,8 @@
 #pragma once
 // The scripts that run at the start of every document of a web view, in order: the page
 // bridge, the shell's own scripts, each plug-in's page script, and the message channel. Every
-// fixed name they share with the shell (globals, headers, keys, the channel command) is written
-// into them from `names.hpp`; no script spells one itself.
+// fixed name the shell's scripts share with it (globals, headers, keys, the channel command) is
+// written into them from `names.hpp`; no script spells one itself.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,7 +36,9 @@ struct ShellScriptSettings {
 std::vector<std::string> shell_scripts(const WebviewLabel& webview,
                                        const ShellScriptSettings& settings);
 
-// A plug-in's page script as it is injected: in a function of its own.
+// A plug-in's page script as it is injected: as written, in a function of its own. The shell's
+// placeholders are not filled in a plug-in's text: a plug-in that needs a shared name writes it
+// in itself (with_shared_names).
 std::string wrap_plugin_script(std::string_view script);
 
 // `channel_script`: the backend's window.ipc over its engine's message channel.

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
 #include "skiff/core/log/file.hpp"
 #include "skiff/core/os_error.hpp"
@@ -29,7 +28,9 @@ AppendFile::~AppendFile() {
 }
 
 Result<> AppendFile::open(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  // Never through a symbolic link: one put where the log goes would have the program append
+  // to whatever file it names.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return os_error("cannot open", path, errno);
   if (handle_ < 0) {
     handle_ = fd;
@@ -69,9 +70,16 @@ bool AppendFile::append(std::string_view bytes) {
 }
 
 Result<> create_folders(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return Failure{"cannot create " + folder + ": " + error.message()};
+  // Each missing folder readable by its user only; folders already there stay as they are.
+  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+      return os_error("cannot create", part, errno);
+    if (end == std::string::npos) break;
+  }
+  struct stat made {};
+  if (::stat(folder.c_str(), &made) != 0) return os_error("cannot create", folder, errno);
+  if (!S_ISDIR(made.st_mode)) return os_error("cannot create", folder, ENOTDIR);
   return {};
 }
 

@@ -37,9 +37,7 @@ class AppPlugin final : public CommandTablePlugin {
     auto handler = decode_arg<std::uint32_t>(call, "handler");
     if (!handler) return Reply::failure(handler.error());
     if (auto name = check_event_name(*event); !name) return Reply::failure(name.error());
-    return Reply::success(runtime().listeners().add(std::string(kAppEventPrefix) + *event,
-                                                    call.caller.webview, call.request.document,
-                                                    *handler));
+    return add_listener(call, std::string(kAppEventPrefix) + *event, *handler);
   }
 
   Reply remove_listener(Invocation& call) {

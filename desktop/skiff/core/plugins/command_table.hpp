@@ -26,6 +26,11 @@ class CommandTablePlugin : public Plugin {
  protected:
   // The shell's runtime; a command that runs before the shell has set the plug-in up fails.
   Runtime& runtime() const;
+  // Registers the calling document's listener of `event` and answers with its id; a document
+  // that is being left registers none (sent from pagehide, the call may arrive after the next
+  // document began, and its listener would then outlive it, a close-requested one keeping the
+  // window open for a page that is gone).
+  Reply add_listener(const Invocation& call, std::string event, std::uint32_t handler) const;
 
  private:
   std::string name_;

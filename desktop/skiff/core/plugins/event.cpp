@@ -47,8 +47,7 @@ class EventPlugin final : public CommandTablePlugin {
     auto handler = decode_arg<std::uint32_t>(call, "handler");
     if (!handler) return Reply::failure(handler.error());
     if (auto name = check_event_name(*event); !name) return Reply::failure(name.error());
-    return Reply::success(
-        runtime().listeners().add(*event, call.caller.webview, call.request.document, *handler));
+    return add_listener(call, *event, *handler);
   }
 
   Reply unlisten(Invocation& call) {

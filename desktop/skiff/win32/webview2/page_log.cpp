@@ -5,6 +5,7 @@
 #include "skiff/core/log/address.hpp"
 #include "skiff/core/log/log.hpp"
 #include "skiff/core/log/navigation_failures.hpp"
+#include "skiff/core/log/page_process_ends.hpp"
 #include "skiff/core/windows/text.hpp"
 #include "skiff/win32/webview2/com.hpp"
 #include "skiff/win32/webview2/page_events.hpp"
@@ -97,8 +98,8 @@ HRESULT log_page_events(ICoreWebView2* webview) {
           [](ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) {
             int kind = -1;
             args->get_ProcessFailedKind(&kind);
-            log::error("page-process",
-                       process_failure_text(kind) + " showing " + current_address(sender));
+            log::page_process_ended(process_failure_text(kind) + " showing " +
+                                    current_address(sender));
             return S_OK;
           })
           .get(),

@@ -54,8 +54,24 @@ TEST(PageScripts, ScriptsCarryTheShellsNames) {
     EXPECT_NE(internals.find(quoted(name)), std::string::npos) << name;
   EXPECT_EQ(with_shared_names("window.webkit.messageHandlers[__MESSAGE_HANDLER__]"),
             "window.webkit.messageHandlers[" + quoted(names::kScriptMessageHandler) + "]");
-  EXPECT_EQ(wrap_plugin_script("window[__INTERNALS_GLOBAL__].x = 1;"),
-            "(function () { window[" + quoted(names::kInternalsGlobal) + "].x = 1; })();");
+}
+
+// A plug-in's script is the plug-in's own text: what looks like one of the shell's placeholders
+// in it (here inside string literals) stays as written.
+TEST(PageScripts, PluginScriptsAreInjectedAsWritten) {
+  class PlaceholderPlugin final : public Plugin {
+   public:
+    std::string_view name() const override { return "placeholders"; }
+    std::string_view page_script() const override {
+      return "console.log(\"__INTERNALS_GLOBAL__\", '__INVOKE_KEY_HEADER__');";
+    }
+    bool handle(Invocation&) override { return false; }
+  };
+  const auto scripts =
+      document_start_scripts("bridge", {}, {std::make_shared<PlaceholderPlugin>()}, "channel");
+  ASSERT_EQ(scripts.size(), 3u);
+  EXPECT_EQ(scripts[1],
+            "(function () { console.log(\"__INTERNALS_GLOBAL__\", '__INVOKE_KEY_HEADER__'); })();");
 }
 
 // The page bridge posts to the endpoint as the web view serves it: over https when the window

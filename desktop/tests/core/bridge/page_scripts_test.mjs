@@ -22,6 +22,7 @@ function makePage(os, { load = ['bridge', 'internals', 'channel'], fetch, random
     warnings: [],
     posted: [],
     requests: [],
+    listeners: {},
   };
   let nextRandom = 0;
   const context = {
@@ -40,6 +41,7 @@ function makePage(os, { load = ['bridge', 'internals', 'channel'], fetch, random
     },
     chrome: { webview: { postMessage: (m) => page.posted.push(m) } },
     webkit: { messageHandlers: { skiff: { postMessage: (m) => page.posted.push(m) } } },
+    addEventListener: (type, listener) => (page.listeners[type] ||= []).push(listener),
   };
   context.window = context;
   vm.createContext(context);
@@ -47,6 +49,7 @@ function makePage(os, { load = ['bridge', 'internals', 'channel'], fetch, random
   page.run = (code) => vm.runInContext(code, context);
   page.load = (name) => page.run(script(os, `${name}.js`));
   page.internals = () => context.__SKIFF_INTERNALS__;
+  page.fire = (type) => (page.listeners[type] || []).forEach((listener) => listener({ type }));
   page.runTimers = () => {
     const due = page.timers.splice(0);
     for (const timer of due) timer.fn();
@@ -227,6 +230,33 @@ test('every call names its document, and a reply runs only in the document it na
       page.run(replyScript.replace('"__DOCUMENT__"', JSON.stringify(id)));
     }
     assert.deepEqual(delivered, [[first, 'delivered']]);
+  }
+});
+
+test('calls made while the document is left say so, on both transports', async () => {
+  for (const os of ['windows', 'linux']) {
+    const page = makePage(os);
+    const internals = page.internals();
+    const leaving = () => [
+      page.requests.at(-1).init.headers.get('Skiff-Document-Leaving'),
+      JSON.parse(page.posted.at(-1)).options.headers['skiff-document-leaving'],
+    ];
+    const call = () => {
+      internals.invoke('plugin:event|listen', {});
+      internals.postMessage({ cmd: 'plugin:event|listen', callback: 1, error: 2, payload: {} });
+    };
+    call();
+    await new Promise(setImmediate);
+    assert.deepEqual(leaving(), [null, undefined]);
+    page.fire('pagehide');
+    call();
+    await new Promise(setImmediate);
+    assert.deepEqual(leaving(), ['1', '1']);
+    // Shown again from the back-forward cache, the document is no longer being left.
+    page.fire('pageshow');
+    call();
+    await new Promise(setImmediate);
+    assert.deepEqual(leaving(), [null, undefined]);
   }
 });
 

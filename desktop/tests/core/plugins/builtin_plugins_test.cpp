@@ -28,6 +28,7 @@ class BuiltinPlugins : public ::testing::Test {
     invocation.command = std::move(command);
     invocation.request.body = std::move(args);
     invocation.request.document = "d1";
+    invocation.request.document_leaving = leaving_;
     invocation.caller = std::move(caller);
     invocation.scopes = std::make_shared<CallScopes>();
     std::optional<Reply> reply;
@@ -51,6 +52,7 @@ class BuiltinPlugins : public ::testing::Test {
     return std::get<json>(reply->value).get<std::string>();
   }
 
+  bool leaving_ = false;  // the calls come from a document that is being left
   PluginRegistry registry_;
   testing::StaticApplication application_;
   Runtime runtime_{"key", registry_, application_};
@@ -113,6 +115,19 @@ TEST_F(BuiltinPlugins, ListenersEndWithTheirDocument) {
   ok("event", "emit", {{"event", "orders/changed"}});
   EXPECT_FALSE(runtime_.listeners().any("plugin:app:back-button", "main"));
   EXPECT_TRUE(window_.scripts.empty());
+}
+
+// A listener asked for from pagehide may arrive after the next document began: it is never
+// registered, so it cannot keep the window open for a page that is gone.
+TEST_F(BuiltinPlugins, ADocumentBeingLeftRegistersNoListener) {
+  leaving_ = true;
+  const std::string refused = "the document is being left: no listener is registered";
+  EXPECT_EQ(failure("event", "listen", {{"event", names::kCloseRequestedEvent}, {"handler", 5}}),
+            refused);
+  EXPECT_EQ(failure("app", "register_listener", {{"event", "back-button"}, {"handler", 7}}),
+            refused);
+  EXPECT_TRUE(runtime_.close_requested("main"));
+  EXPECT_FALSE(runtime_.listeners().any("plugin:app:back-button", "main"));
 }
 
 // Native text (a dropped file's name, say) need not be UTF-8: it reaches the page repaired.

@@ -80,7 +80,8 @@ class StaticApplication : public skiff::Application {
                                          const skiff::WebviewLabel&) const override {
     return {404, {}, {}};
   }
-  void handle_call(skiff::CallRequest, const skiff::WebviewLabel&, skiff::ReplySink) override {}
+  void handle_call(skiff::CallRequest, const skiff::WebviewLabel&, skiff::ReplySink,
+                   skiff::BeforeRun) override {}
 
   skiff::AppInfo info{"Corvanta ERP", "1.0.0", "com.corvanta.erp", "nsis"};
 

@@ -83,9 +83,14 @@ class EchoApplication final : public Application {
   // asks the runtime whether the window may close now; neither is answered. Other calls are
   // answered with what reached the application: "later" when the next call comes, "worker" from
   // a worker thread, the rest at once.
-  void handle_call(CallRequest call, const WebviewLabel&, ReplySink reply) override {
+  void handle_call(CallRequest call, const WebviewLabel&, ReplySink reply,
+                   BeforeRun before_run) override {
     answer_later_requests();
     if (call.invoke_key != kInvokeKey) return;
+    if (auto refusal = before_run(call)) {
+      reply(Reply::failure(std::move(*refusal)));
+      return;
+    }
     if (call.command == "listen") {
       runtime_->listeners().add("skiff://close-requested", "main", "d1", 1);
       return;

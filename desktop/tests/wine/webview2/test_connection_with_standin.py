@@ -116,7 +116,7 @@ class AFailedNavigation(Recovery, unittest.TestCase):
 
     def test_the_connection_page_learns_the_failure_from_the_shell(self):
         self.assertEqual(self.connection_state(), {
-            "kind": "host-not-found", "address": ERP + "/orders?id=7",
+            "kind": "host-not-found", "address": ERP + "/orders",
             "retry": ERP + "/orders?id=7", "retryIn": 2})
 
     def test_the_log_says_the_connection_page_was_shown(self):

@@ -329,7 +329,8 @@ class ProgramWithStandIn(unittest.TestCase):
             ("WARN", "navigation", r"navigation to https://erp\.corvanta\.com/orders failed: "
                                    r"cannot connect \(web error status 12\)"),
             ("ERROR", "page-process", r"the render process exited \(process failed kind 1\) "
-                                      r"showing https://erp\.corvanta\.com/orders"),
+                                      r"showing https://erp\.corvanta\.com/orders "
+                                      r"\(1 ended this run\)"),
             ("INFO", "exit", r"the last window closed; exit code 0"),
         ]
         at = [next((i for i, (level, subject, line) in enumerate(lines)

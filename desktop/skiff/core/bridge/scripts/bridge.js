@@ -12,6 +12,7 @@
   const errorHeader = __ERROR_HEADER__;
   const replyStatusHeader = __REPLY_STATUS_HEADER__;
   const documentHeader = __DOCUMENT_HEADER__;
+  const documentLeavingHeader = __DOCUMENT_LEAVING_HEADER__;
   const channelKeyField = __CHANNEL_INVOKE_KEY__;
 
   function readOnly(target, name, value) {
@@ -27,6 +28,13 @@
   // Set for the rest of this document after the endpoint's first network-level failure.
   let endpointBlocked = false;
 
+  // Set while the document is being left, and cleared should it be shown again from the
+  // back-forward cache: a call sent meanwhile says so, and registers nothing that would outlive
+  // the document. Capturing, so that it runs before any handler of the page.
+  let leaving = false;
+  window.addEventListener('pagehide', () => { leaving = true; }, true);
+  window.addEventListener('pageshow', () => { leaving = false; }, true);
+
   function endpointUrl(cmd) {
     return endpoint + encodeURIComponent(cmd);
   }
@@ -40,6 +48,7 @@
     const headers = {};
     const given = new Headers((message.options && message.options.headers) || {});
     given.set(documentHeader, internals.documentId);
+    if (leaving) given.set(documentLeavingHeader, '1');
     given.forEach((value, name) => {
       headers[name] = value;
     });
@@ -73,6 +82,7 @@
     headers.set(callbackHeader, String(message.callback));
     headers.set(errorHeader, String(message.error));
     headers.set(documentHeader, internals.documentId);
+    if (leaving) headers.set(documentLeavingHeader, '1');
     fetch(endpointUrl(message.cmd), { method: 'POST', body: encoded.body, headers }).then(
       (response) => {
         const ok = response.headers.get(replyStatusHeader) === 'ok';
