@@ -353,6 +353,8 @@ class WebviewHostTest : public ::testing::Test {
   static void SetUpTestSuite() {
     ASSERT_NE(standin().read_record, nullptr);
     standin().set_script(page_events().dump().c_str());
+    // What the suites before this one recorded is theirs.
+    const std::size_t first_entry = standin().record().size();
 
     application_ = new EchoApplication;
     runtime_ = new Runtime(kInvokeKey, plugins_, *application_);
@@ -372,7 +374,8 @@ class WebviewHostTest : public ::testing::Test {
       return standin().script_played() != 0 && host_->area().right == 0;
     })) << "the stand-in played the page's events and the page closed its web view";
     application_->answer_later_requests();
-    record_ = standin().record();
+    const json record = standin().record();
+    record_ = json(record.begin() + std::ptrdiff_t(first_entry), record.end());
   }
 
   static inline PluginRegistry plugins_;

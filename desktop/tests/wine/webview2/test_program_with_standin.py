@@ -282,8 +282,13 @@ class ProgramWithStandIn(unittest.TestCase):
         self.assertEqual(header(malformed["headers"], "Content-Type"), "text/plain")
         self.assertEqual(malformed["body"], "Skiff-Callback header value must be a numeric string")
 
-        self.assertFalse(any(e.get("event") == "response" and e.get("name") == "wrong key"
-                             for e in self.record), "a wrong key gets no reply")
+        # A wrong key gets no reply: the request stays open while its page lives, and the shell
+        # completes it once the page is gone with an answer no page can read.
+        for answer in (e for e in self.record
+                       if e.get("event") == "response" and e.get("name") == "wrong key"):
+            self.assertEqual(answer["status"], 503)
+            self.assertIsNone(header(answer["headers"], "Access-Control-Allow-Origin"))
+            self.assertIsNone(header(answer["headers"], "Skiff-Reply-Status"))
         self.assertIn("wrong invoke key", self.stderr)
 
     def test_no_channel_reply_reaches_a_closed_page(self):
