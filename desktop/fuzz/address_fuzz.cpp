@@ -3,8 +3,9 @@
 // resource filters, WebKitGTK's custom schemes) and the admission of the document's calls.
 // - A document the main window may show and the admission would call local is served by the
 //   shell itself: the engine hands the shell its requests, and the rule serves them.
-// - What the shell takes it answers: every request the filters let through is one of the shell's
-//   hosts (served, or refused by the shell), never a request to pass on to the network.
+// - Every address whose document would carry the Origin of a served one (frames too, which no
+//   navigation check sees) is taken by the shell from the engine, which serves or refuses it
+//   and never passes it on to the network.
 // - The rule and the admission agree on every address: local exactly when the shell serves it.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -87,9 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             "a document the window may show and that is admitted as local is the shell's own",
             text);
   }
-  if (taken) {
-    require(kind != skiff::AddressKind::remote,
-            "every request the shell takes is one of its hosts, served or refused", text);
+  if (origin_local) {
+    require(taken, "every address under the Origin of a served one is taken by the shell", text);
   }
   require(admitted_local == skiff::is_served(kind),
           "the admission calls local exactly what the shell serves", text);
