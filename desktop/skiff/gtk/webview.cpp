@@ -22,11 +22,6 @@ GtkWidget* refuse_new_window(WebKitWebView*, WebKitNavigationAction*, gpointer) 
   return nullptr;
 }
 
-// A page's window.close() removes the web view only; its window stays open, empty.
-void remove_webview(WebKitWebView* webview, gpointer) {
-  gtk_widget_destroy(GTK_WIDGET(webview));
-}
-
 }  // namespace
 
 WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& window_spec,
@@ -48,7 +43,6 @@ WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& windo
   recover_connection(webview, runtime, window_spec.label);
   connect_message_channel(content.get(), webview, runtime, label);
   g_signal_connect(webview, "create", G_CALLBACK(refuse_new_window), nullptr);
-  g_signal_connect(webview, "close", G_CALLBACK(remove_webview), nullptr);
   prompt_for_permissions(webview);
   if (window_spec.drag_drop_enabled) report_file_drops(webview, runtime, label.webview);
   apply_zoom_hotkeys(webview, window_spec.zoom_hotkeys_enabled);

@@ -1,6 +1,7 @@
 #pragma once
 // The web view of a window: engine settings, document-start scripts, message channel and the
-// handling of the engine's events (new windows, window.close(), permissions, drops, zoom).
+// handling of the engine's events (new windows, permissions, drops, zoom). Closing belongs to the
+// window.
 #include <webkit2/webkit2.h>
 
 #include "skiff/core/runtime.hpp"

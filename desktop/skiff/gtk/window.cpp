@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "skiff/gtk/downloads.hpp"
+#include "skiff/gtk/leave_page_question.hpp"
 #include "skiff/gtk/web_context.hpp"
 #include "skiff/gtk/webview.hpp"
 #include "skiff/gtk/window_attributes.hpp"
@@ -51,13 +52,49 @@ void NativeWindow::place_webview(WebKitWebView* webview) {
   gtk_container_add(GTK_CONTAINER(window_), overlay);
   gtk_widget_grab_focus(GTK_WIDGET(webview));
   g_signal_connect(webview, "destroy", G_CALLBACK(on_webview_destroyed), this);
+  g_signal_connect(webview, "close", G_CALLBACK(on_page_closed), this);
+  g_signal_connect(webview, "script-dialog", G_CALLBACK(on_script_dialog), this);
 }
 
 gboolean NativeWindow::on_close_requested(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<NativeWindow*>(self);
   // A page that listens to close-requested keeps the window open and decides itself.
-  if (window->runtime_.close_requested(window->label_))
+  if (window->runtime_.close_requested(window->label_)) window->close_asking_page();
+  return TRUE;
+}
+
+void NativeWindow::close_asking_page() {
+  if (webview_ && page_close_.requested() == PageClose::Next::ask_page) {
+    // The engine runs the page's beforeunload handlers and emits close once the page may go: at
+    // once when it has none (or no page process runs), after "Leave" when it asks, and never
+    // after "Stay".
+    webkit_web_view_try_close(webview_);
+    return;
+  }
+  gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void NativeWindow::on_page_closed(WebKitWebView* webview, gpointer self) {
+  auto* window = static_cast<NativeWindow*>(self);
+  // A page's own window.close() removes the web view only; its window stays open, empty.
+  if (window->page_close_.page_closed()) {
     gtk_widget_destroy(GTK_WIDGET(window->window_));
+  } else {
+    gtk_widget_destroy(GTK_WIDGET(webview));
+  }
+}
+
+gboolean NativeWindow::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+  auto* window = static_cast<NativeWindow*>(self);
+  // Any other dialog, and the question before a navigation, is the engine's own.
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ||
+      !window->page_close_.asking()) {
+    return FALSE;
+  }
+  window->page_close_.question_shown();
+  // The question goes with the window, which then no longer hears the answer.
+  ask_leave_page(window->window_, dialog,
+                 [window](bool leave) { window->page_close_.answered(leave); });
   return TRUE;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "skiff/core/page_close.hpp"
 #include "skiff/core/result.hpp"
 #include "skiff/core/runtime.hpp"
 
@@ -48,10 +49,13 @@ class NativeWindow final : public WindowHandle {
   NativeWindow& operator=(const NativeWindow&) = delete;
 
   static gboolean on_close_requested(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_page_closed(WebKitWebView*, gpointer self);
+  static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
   static void on_destroyed(GtkWidget*, gpointer self);
   static void on_webview_destroyed(GtkWidget*, gpointer self);
 
   void place_webview(WebKitWebView* webview);
+  void close_asking_page();
   GdkWindowState window_state() const;
 
   Runtime& runtime_;
@@ -60,6 +64,7 @@ class NativeWindow final : public WindowHandle {
   bool minimizable_;
   GtkWindow* window_;
   WebKitWebView* webview_ = nullptr;  // null once a page closed it
+  PageClose page_close_;
 };
 
 }  // namespace skiff::gtk

@@ -178,7 +178,10 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (webview_) webview_->fit_to_parent();
       break;
     case WM_CLOSE:
-      if (events_.close_requested(*this)) DestroyWindow(hwnd_);
+      // The page is asked first; the web view host closes the window once the page has gone.
+      if (events_.close_requested(*this) && (!webview_ || webview_->ask_page_to_close())) {
+        DestroyWindow(hwnd_);
+      }
       return 0;
     case WM_DESTROY:
       events_.destroyed(*this);

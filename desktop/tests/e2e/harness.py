@@ -164,6 +164,13 @@ class Display:
     def keys(self, *keys):
         self.run("xdotool", "key", *keys)
 
+    def type_text(self, text):
+        self.run("xdotool", "type", "--delay", "20", text)
+
+    def activate(self, window):
+        """Gives the window the keyboard, as a click on its title bar does."""
+        self.run("xdotool", "windowactivate", "--sync", str(window))
+
     def screenshot(self, window, path):
         self.run("import", "-window", str(window), path)
         return path

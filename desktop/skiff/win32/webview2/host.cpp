@@ -19,6 +19,7 @@
 #include "skiff/win32/webview2/load_failure.hpp"
 #include "skiff/win32/webview2/loader.hpp"
 #include "skiff/win32/webview2/message_wait.hpp"
+#include "skiff/win32/webview2/page_close.hpp"
 #include "skiff/win32/webview2/page_log.hpp"
 #include "skiff/win32/webview2/profile_folder.hpp"
 #include "skiff/win32/webview2/reply_routes.hpp"
@@ -30,8 +31,9 @@ namespace skiff::win32::webview2 {
 namespace {
 
 constexpr wchar_t kHostWindowClass[] = L"SkiffWebviewHost";
-// Posted to the host window when a page asks to close its window: the host area is destroyed
-// once the runtime's event has returned.
+// Posted to the host window when a page closes: once the runtime's event has returned, the host
+// area is destroyed (a page's own window.close()), or the whole window when the user's close
+// asked the page (wparam 1).
 constexpr UINT kDestroyHostArea = WM_APP + 1;
 // Posted to the host window when the browser process has exited: the web view is created again
 // once the runtime's event has returned.
@@ -103,6 +105,7 @@ class Host final : public std::enable_shared_from_this<Host> {
   Step start(const std::wstring& profile_folder) {
     profile_folder_ = profile_folder;
     if (auto made = create_window(); !made) return Failure{made.error()};
+    page_close_.emplace(window_, [this] { DestroyWindow(parent_); });
     return open_webview(window_spec_.url);
   }
 
@@ -137,6 +140,12 @@ class Host final : public std::enable_shared_from_this<Host> {
     webview_->ExecuteScript(to_wide(script).c_str(), nullptr);
   }
 
+  bool ask_page_to_close() {
+    // Without the question in sight, a close that waits could close over it: close as before.
+    if (!hears_question_) return true;
+    return page_close_->requested(webview_.get());
+  }
+
   RECT area() const {
     RECT area{};
     if (!window_) return area;
@@ -158,7 +167,7 @@ class Host final : public std::enable_shared_from_this<Host> {
           host->fit_controller();
           return 0;
         case kDestroyHostArea:
-          DestroyWindow(window);
+          DestroyWindow(w ? host->parent_ : window);
           return 0;
         case kRecreateWebview:
           host->recreate_webview();
@@ -169,6 +178,7 @@ class Host final : public std::enable_shared_from_this<Host> {
           host->runtime_.document_ended(host->label_.webview);
           return 0;
         default:
+          if (host->page_close_ && host->page_close_->on_message(message, w)) return 0;
           break;
       }
     }
@@ -300,7 +310,7 @@ class Host final : public std::enable_shared_from_this<Host> {
         webview_->add_WindowCloseRequested(
             make_handler<ICoreWebView2WindowCloseRequestedEventHandler>([this](ICoreWebView2*,
                                                                                IUnknown*) {
-              if (window_) PostMessageW(window_, kDestroyHostArea, 0, 0);
+              if (window_) PostMessageW(window_, kDestroyHostArea, page_close_->page_closed(), 0);
               return S_OK;
             }).get(),
             &token),
@@ -348,6 +358,7 @@ class Host final : public std::enable_shared_from_this<Host> {
         return failed("event subscription", result);
       }
     }
+    hears_question_ = SUCCEEDED(page_close_->listen(*webview_));
     if (HRESULT result = log_page_events(webview_.get()); FAILED(result)) {
       return failed("event subscription", result);
     }
@@ -483,6 +494,8 @@ class Host final : public std::enable_shared_from_this<Host> {
   std::wstring profile_folder_;
   std::optional<Url> reopen_at_;
   bool recreating_ = false;
+  std::optional<DevToolsPageClose> page_close_;
+  bool hears_question_ = false;  // whether the web view reports the leave-page question
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
@@ -501,6 +514,7 @@ class HostHandle final : public WebviewHost {
   void fit_to_parent() override { host_->fit_to_parent(); }
   void evaluate_script(const std::string& script) override { host_->evaluate_script(script); }
   RECT area() const override { return host_->area(); }
+  bool ask_page_to_close() override { return host_->ask_page_to_close(); }
 
  private:
   std::shared_ptr<Host> host_;

@@ -28,6 +28,10 @@ class WebviewHost {
   // The host area in the parent's client coordinates (physical pixels); empty once a page's
   // window.close() has destroyed it.
   virtual RECT area() const = 0;
+  // The user asked to close the window: asks the page first, as a browser asks before it
+  // closes a tab (page_close.hpp). Returns whether to close the window now; otherwise the host
+  // destroys the parent window itself once the page has gone, or when a guard says so.
+  virtual bool ask_page_to_close() = 0;
 };
 
 // Why the web view could not be created: the text that follows "Failed to setup app: " in the

@@ -94,6 +94,30 @@ struct ICoreWebView2WindowCloseRequestedEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;
 };
 
+// Chromium's DevTools protocol, which the runtime lets its host speak to the page.
+struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler : IUnknown {
+  SKIFF_WV2_IID(0x5c4889f0, 0x5ef6, 0x4c5a, 0x95, 0x2c, 0xd8, 0xf1, 0xb9, 0x2d, 0x05, 0x74)
+  virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, LPCWSTR result_as_json) = 0;
+};
+
+struct ICoreWebView2DevToolsProtocolEventReceivedEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_ParameterObjectAsJson(LPWSTR* json) = 0;
+};
+
+struct ICoreWebView2DevToolsProtocolEventReceivedEventHandler : IUnknown {
+  SKIFF_WV2_IID(0xe2fda4be, 0x5456, 0x406c, 0xa2, 0x61, 0x3d, 0x45, 0x21, 0x38, 0x36, 0x2c)
+  virtual HRESULT STDMETHODCALLTYPE
+  Invoke(ICoreWebView2* sender, ICoreWebView2DevToolsProtocolEventReceivedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2DevToolsProtocolEventReceiver : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE
+  add_DevToolsProtocolEventReceived(ICoreWebView2DevToolsProtocolEventReceivedEventHandler* handler,
+                                    EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  remove_DevToolsProtocolEventReceived(EventRegistrationToken token) = 0;
+};
+
 // Raised when the top frame's new document starts loading, before any of its scripts run.
 struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
   SKIFF_WV2_IID(0x364471e7, 0xf2be, 0x4910, 0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b)
@@ -273,15 +297,16 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
       ICoreWebView2WebMessageReceivedEventHandler* handler, EventRegistrationToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR params,
-                                                               IUnknown* done) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR params,
+                             ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* done) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* id) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE GoBack() = 0;
   virtual HRESULT STDMETHODCALLTYPE GoForward() = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR event,
-                                                                     IUnknown** receiver) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(
+      LPCWSTR event, ICoreWebView2DevToolsProtocolEventReceiver** receiver) = 0;
   virtual HRESULT STDMETHODCALLTYPE Stop() = 0;
   virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(
       ICoreWebView2NewWindowRequestedEventHandler* handler, EventRegistrationToken* token) = 0;

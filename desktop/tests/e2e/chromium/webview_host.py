@@ -188,6 +188,7 @@ class Webview:
         self.frame_urls = {}
         self.context_frames = {}
         self.children = Records()
+        self.gone = False
         self.target = self.browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
         self.session = self.browser.call(
             "Target.attachToTarget", {"targetId": self.target, "flatten": True})["sessionId"]
@@ -249,9 +250,16 @@ class Webview:
             out.write(png)
         return first_pixel(png)
 
+    def wait_gone(self):
+        """Returns once the page has closed and its session has ended."""
+        self.browser.wait_event(None, "Target.detachedFromTarget",
+                                lambda params: params.get("sessionId") == self.session)
+        self.gone = True
+
     def close(self):
         self.host.view = None
-        self.browser.call("Target.closeTarget", {"targetId": self.target})
+        if not self.gone:
+            self.browser.call("Target.closeTarget", {"targetId": self.target})
 
 
 def first_pixel(png):

@@ -90,6 +90,13 @@ const IdCase kIds[] = {
      "8155a9a4-1474-4a86-8cae-151b0fa6b8ca"},
     {"ICoreWebView2ContentLoadingEventArgs", ICoreWebView2ContentLoadingEventArgs::iid,
      "0c8a1275-9b6b-4901-87ad-70df25bafa6e"},
+    // Closing through the DevTools protocol.
+    {"ICoreWebView2CallDevToolsProtocolMethodCompletedHandler",
+     ICoreWebView2CallDevToolsProtocolMethodCompletedHandler::iid,
+     "5c4889f0-5ef6-4c5a-952c-d8f1b92d0574"},
+    {"ICoreWebView2DevToolsProtocolEventReceivedEventHandler",
+     ICoreWebView2DevToolsProtocolEventReceivedEventHandler::iid,
+     "e2fda4be-5456-406c-a261-3d452138362c"},
 };
 
 TEST(WebView2Interfaces, IdsAreTheDocumentedOnes) {
@@ -199,6 +206,13 @@ const SlotCase kSlots[] = {
     SLOT(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3),
     SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke, 3),
     SLOT(ICoreWebView2ProcessFailedEventHandler, Invoke, 3),
+    // Closing through the DevTools protocol.
+    SLOT(ICoreWebView2, CallDevToolsProtocolMethod, 36),
+    SLOT(ICoreWebView2, GetDevToolsProtocolEventReceiver, 42),
+    SLOT(ICoreWebView2DevToolsProtocolEventReceiver, add_DevToolsProtocolEventReceived, 3),
+    SLOT(ICoreWebView2DevToolsProtocolEventReceivedEventArgs, get_ParameterObjectAsJson, 3),
+    SLOT(ICoreWebView2CallDevToolsProtocolMethodCompletedHandler, Invoke, 3),
+    SLOT(ICoreWebView2DevToolsProtocolEventReceivedEventHandler, Invoke, 3),
 };
 
 #undef SLOT

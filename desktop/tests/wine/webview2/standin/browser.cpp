@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "devtools.hpp"
 #include "object.hpp"
 #include "page.hpp"
 #include "record.hpp"
@@ -171,8 +172,10 @@ class WebView final : public Object<ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken) override {
     UNEXPECTED(ICoreWebView2, remove_WebMessageReceived);
   }
-  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR, LPCWSTR, IUnknown*) override {
-    UNEXPECTED(ICoreWebView2, CallDevToolsProtocolMethod);
+  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
+      LPCWSTR method, LPCWSTR,
+      ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* done) override {
+    return call_devtools_method(page_, utf8(method), done);
   }
   HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32*) override {
     UNEXPECTED(ICoreWebView2, get_BrowserProcessId);
@@ -185,8 +188,9 @@ class WebView final : public Object<ICoreWebView2> {
   }
   HRESULT STDMETHODCALLTYPE GoBack() override { UNEXPECTED(ICoreWebView2, GoBack); }
   HRESULT STDMETHODCALLTYPE GoForward() override { UNEXPECTED(ICoreWebView2, GoForward); }
-  HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR, IUnknown**) override {
-    UNEXPECTED(ICoreWebView2, GetDevToolsProtocolEventReceiver);
+  HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(
+      LPCWSTR event, ICoreWebView2DevToolsProtocolEventReceiver** receiver) override {
+    return devtools_event_receiver(page_, utf8(event), receiver);
   }
   HRESULT STDMETHODCALLTYPE Stop() override { UNEXPECTED(ICoreWebView2, Stop); }
   HRESULT STDMETHODCALLTYPE

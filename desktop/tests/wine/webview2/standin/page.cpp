@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "devtools.hpp"
 #include "object.hpp"
 #include "page_events.hpp"
 #include "record.hpp"
@@ -377,6 +378,9 @@ void play_event(Page& page, const nlohmann::json& event) {
   } else if (kind == "navigation") {
     // A page's own navigation (a link, location.href): the stand-in stays on its page.
     start_navigation(page, event.at("uri"), name);
+  } else if (kind == "close_answers") {
+    set_close_answers(page, event.at("answers"));
+    record({{"event", "close_answers"}, {"name", name}});
   } else if (kind == "close" && page.close_requested) {
     page.close_requested->Invoke(page.webview, nullptr);
     record({{"event", "close_requested"}, {"name", name}});

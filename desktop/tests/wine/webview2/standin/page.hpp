@@ -1,6 +1,8 @@
 #pragma once
 // The stand-in's page: what the host registered with the web view, and the scripted events the
 // page produces once the web view has navigated.
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,11 @@ struct Page {
   std::vector<std::string> filters;
   std::vector<std::string> scripts;
   bool closed = false;
+  // The DevTools protocol's events the host listens to, and how the page answers each close.
+  std::map<std::string, std::vector<ComPtr<ICoreWebView2DevToolsProtocolEventReceivedEventHandler>>>
+      devtools_events;
+  bool page_domain_enabled = false;
+  std::deque<std::string> close_answers;
 };
 
 // Navigates: NavigationStarting, then, unless the host cancelled it, ContentLoading (the new

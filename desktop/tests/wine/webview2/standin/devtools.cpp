@@ -1,0 +1,124 @@
+#include "devtools.hpp"
+
+#include "object.hpp"
+#include "record.hpp"
+#include "scheduler.hpp"
+#include "skiff/win32/webview2/page_close.hpp"
+
+namespace standin {
+
+namespace {
+
+// Longer than the host's time-out for an answer, which must not fire while the question shows.
+constexpr unsigned kLateAnswerMs = 3 * DevToolsPageClose::kAnswerWithinMs;
+
+class EventArgs final : public Object<ICoreWebView2DevToolsProtocolEventReceivedEventArgs> {
+ public:
+  explicit EventArgs(nlohmann::json parameters) : parameters_(std::move(parameters)) {}
+  HRESULT STDMETHODCALLTYPE get_ParameterObjectAsJson(LPWSTR* json) override {
+    *json = task_copy(parameters_.dump());
+    return S_OK;
+  }
+
+ private:
+  nlohmann::json parameters_;
+};
+
+class Receiver final : public Object<ICoreWebView2DevToolsProtocolEventReceiver> {
+ public:
+  Receiver(std::shared_ptr<Page> page, std::string event)
+      : page_(std::move(page)), event_(std::move(event)) {}
+  HRESULT STDMETHODCALLTYPE
+  add_DevToolsProtocolEventReceived(ICoreWebView2DevToolsProtocolEventReceivedEventHandler* handler,
+                                    EventRegistrationToken* token) override {
+    record({{"call", "add_DevToolsProtocolEventReceived"}, {"event", event_}});
+    page_->devtools_events[event_].push_back(
+        ComPtr<ICoreWebView2DevToolsProtocolEventReceivedEventHandler>::share(handler));
+    token->value = static_cast<INT64>(page_->devtools_events[event_].size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_DevToolsProtocolEventReceived(EventRegistrationToken) override {
+    record({{"unexpected", "ICoreWebView2DevToolsProtocolEventReceiver::remove"}});
+    return E_NOTIMPL;
+  }
+
+ private:
+  std::shared_ptr<Page> page_;
+  std::string event_;
+};
+
+void raise(Page& page, const std::string& event, nlohmann::json parameters) {
+  record({{"event", "devtools_event"}, {"name", event}, {"parameters", parameters}});
+  if (!page.page_domain_enabled) return;
+  auto args = ComPtr<ICoreWebView2DevToolsProtocolEventReceivedEventArgs>::adopt(
+      new EventArgs(std::move(parameters)));
+  for (const auto& handler : page.devtools_events[event]) handler->Invoke(page.webview, args.get());
+}
+
+void close_itself(Page& page) {
+  if (!page.close_requested) return;
+  page.close_requested->Invoke(page.webview, nullptr);
+  record({{"event", "close_requested"}, {"name", "Page.close"}});
+}
+
+void ask(const std::shared_ptr<Page>& page, const std::string& answer) {
+  later([page, answer] {
+    raise(*page, "Page.javascriptDialogOpening",
+          {{"url", page->uri},
+           {"message", ""},
+           {"type", "beforeunload"},
+           {"hasBrowserHandler", true}});
+    if (answer == "asks, never answered") return;
+    const bool leave = answer == "asks, leaves";
+    after(leave ? 0 : kLateAnswerMs, [page, leave] {
+      raise(*page, "Page.javascriptDialogClosed", {{"result", leave}, {"userInput", ""}});
+      if (leave) later([page] { close_itself(*page); });
+    });
+  });
+}
+
+// What the page does once Page.close has been answered.
+void answer_close(const std::shared_ptr<Page>& page, const std::string& answer) {
+  if (answer == "closes") {
+    later([page] { close_itself(*page); });
+  } else if (answer.starts_with("asks")) {
+    ask(page, answer);
+  }
+}
+
+}  // namespace
+
+HRESULT call_devtools_method(const std::shared_ptr<Page>& page, const std::string& method,
+                             ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* done) {
+  std::string answer = "closes";
+  if (method == "Page.close" && !page->close_answers.empty()) {
+    answer = page->close_answers.front();
+    page->close_answers.pop_front();
+  }
+  record({{"call", "CallDevToolsProtocolMethod"},
+          {"method", method},
+          {"answer", method == "Page.close" ? answer : ""}});
+  if (method == "Page.close" && answer == "refuses") return E_FAIL;
+  if (method == "Page.enable") page->page_domain_enabled = true;
+  auto handler = ComPtr<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler>::share(done);
+  const bool fails = method == "Page.close" && answer == "fails";
+  later([page, handler, fails, method, answer] {
+    handler->Invoke(fails ? E_FAIL : S_OK, fails ? L"" : L"{}");
+    if (method == "Page.close" && !fails) answer_close(page, answer);
+  });
+  return S_OK;
+}
+
+HRESULT devtools_event_receiver(const std::shared_ptr<Page>& page, const std::string& event,
+                                ICoreWebView2DevToolsProtocolEventReceiver** receiver) {
+  record({{"call", "GetDevToolsProtocolEventReceiver"}, {"event", event}});
+  *receiver = new Receiver(page, event);
+  return S_OK;
+}
+
+void set_close_answers(Page& page, const nlohmann::json& answers) {
+  page.close_answers.clear();
+  for (const auto& answer : answers) page.close_answers.push_back(answer.get<std::string>());
+}
+
+}  // namespace standin
