@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "skiff/core/text_decoding.hpp"
+
 namespace skiff {
 
 namespace {
@@ -29,28 +31,6 @@ bool is_control_or_space(char c) {
 bool is_forbidden_host_char(char c) {
   return is_control_or_space(c) ||
          std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos;
-}
-
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  const char lower = to_lower(c);
-  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
-
-// "%XX" sequences decoded; a "%" that starts none stays as it is.
-std::string percent_decoded(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      decoded.push_back(char(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      decoded.push_back(text[i]);
-    }
-  }
-  return decoded;
 }
 
 void append_port(std::string& text, std::optional<std::uint16_t> port) {
@@ -156,7 +136,7 @@ Result<Url> Url::parse(std::string_view text) {
     // A special URL's host is percent-decoded before it is checked, as browsers read it:
     // "skiff%2Elocalhost" is the host "skiff.localhost".
     const bool ipv6 = !host.empty() && host.front() == '[';
-    const std::string decoded_host = special && !ipv6 ? percent_decoded(host) : std::string(host);
+    const std::string decoded_host = special && !ipv6 ? percent_decode(host) : std::string(host);
     for (char c : decoded_host) {
       if (!ipv6 && is_forbidden_host_char(c)) {
         return Failure{"invalid domain character"};
