@@ -13,6 +13,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 
+# What packaging needs (the Windows cross toolchain, Brotli's source for the Windows build, NSIS,
+# the Debian tools), as the README's other commands set themselves up; quick when all is there.
+./scripts/setup.sh
+
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs" --target corvanta-erp
 cmake --preset windows >/dev/null
