@@ -17,6 +17,7 @@
 #include <wintrust.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "opener/windows_paths.hpp"
@@ -33,6 +34,40 @@ std::string utf8(const std::wstring& text) {
   return skiff::to_utf8(text);
 }
 
+// wintrust.dll and crypt32.dll are not known DLLs: imported, they would be looked for first beside
+// this program, in the installer's temporary folder, which for an installer run as SYSTEM lies
+// under C:\Windows\Temp, where any local user may put files. They are loaded from the system
+// folder only, before anything of theirs runs.
+struct TrustFunctions {
+  decltype(&WinVerifyTrust) verify_trust;
+  decltype(&WTHelperProvDataFromStateData) provider_data;
+  decltype(&WTHelperGetProvSignerFromChain) provider_signer;
+  decltype(&WTHelperGetProvCertFromChain) provider_certificate;
+  decltype(&CertVerifyCertificateChainPolicy) verify_chain_policy;
+  decltype(&CertGetNameStringW) certificate_name;
+};
+
+template <class Function>
+bool load_function(HMODULE library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+  return function != nullptr;
+}
+
+std::optional<TrustFunctions> load_trust_functions() {
+  HMODULE wintrust = LoadLibraryExW(L"wintrust.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE crypt32 = LoadLibraryExW(L"crypt32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  TrustFunctions functions{};
+  if (!wintrust || !crypt32 || !load_function(wintrust, "WinVerifyTrust", functions.verify_trust) ||
+      !load_function(wintrust, "WTHelperProvDataFromStateData", functions.provider_data) ||
+      !load_function(wintrust, "WTHelperGetProvSignerFromChain", functions.provider_signer) ||
+      !load_function(wintrust, "WTHelperGetProvCertFromChain", functions.provider_certificate) ||
+      !load_function(crypt32, "CertVerifyCertificateChainPolicy", functions.verify_chain_policy) ||
+      !load_function(crypt32, "CertGetNameStringW", functions.certificate_name)) {
+    return std::nullopt;
+  }
+  return functions;
+}
+
 // What the check found: its status and, when it succeeded, the signer certificate's common name.
 struct Verdict {
   LONG status = 0;
@@ -41,19 +76,19 @@ struct Verdict {
 
 // The signer's chain under the Authenticode policy: Windows checks it inside WinVerifyTrust, but
 // not every implementation of WinVerifyTrust refuses an untrusted root, so it is checked again.
-LONG chain_status(PCCERT_CHAIN_CONTEXT chain) {
+LONG chain_status(const TrustFunctions& trust, PCCERT_CHAIN_CONTEXT chain) {
   if (!chain) return CERT_E_CHAINING;
   CERT_CHAIN_POLICY_PARA policy{};
   policy.cbSize = sizeof policy;
   CERT_CHAIN_POLICY_STATUS status{};
   status.cbSize = sizeof status;
-  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, chain, &policy, &status)) {
+  if (!trust.verify_chain_policy(CERT_CHAIN_POLICY_AUTHENTICODE, chain, &policy, &status)) {
     return static_cast<LONG>(GetLastError());
   }
   return static_cast<LONG>(status.dwError);
 }
 
-Verdict verify(HANDLE file, const wchar_t* path) {
+Verdict verify(const TrustFunctions& trust, HANDLE file, const wchar_t* path) {
   WINTRUST_FILE_INFO file_info{};
   file_info.cbStruct = sizeof file_info;
   file_info.pcwszFilePath = path;
@@ -69,22 +104,21 @@ Verdict verify(HANDLE file, const wchar_t* path) {
 
   GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
   Verdict verdict;
-  verdict.status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+  verdict.status = trust.verify_trust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
   if (verdict.status == ERROR_SUCCESS) {
-    CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data.hWVTStateData);
-    CRYPT_PROVIDER_SGNR* signer =
-        provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
-    CRYPT_PROVIDER_CERT* certificate = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
-    verdict.status = certificate ? chain_status(signer->pChainContext) : TRUST_E_NOSIGNATURE;
+    CRYPT_PROVIDER_DATA* provider = trust.provider_data(data.hWVTStateData);
+    CRYPT_PROVIDER_SGNR* signer = provider ? trust.provider_signer(provider, 0, FALSE, 0) : nullptr;
+    CRYPT_PROVIDER_CERT* certificate = signer ? trust.provider_certificate(signer, 0) : nullptr;
+    verdict.status = certificate ? chain_status(trust, signer->pChainContext) : TRUST_E_NOSIGNATURE;
     if (verdict.status == ERROR_SUCCESS) {
       wchar_t name[256] = {};
-      CertGetNameStringW(certificate->pCert, CERT_NAME_ATTR_TYPE, 0,
-                         const_cast<char*>(szOID_COMMON_NAME), name, 256);
+      trust.certificate_name(certificate->pCert, CERT_NAME_ATTR_TYPE, 0,
+                             const_cast<char*>(szOID_COMMON_NAME), name, 256);
       verdict.signer = name;
     }
   }
   data.dwStateAction = WTD_STATEACTION_CLOSE;
-  WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+  trust.verify_trust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
   return verdict;
 }
 
@@ -119,6 +153,14 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("usage: run_signed PROGRAM PUBLISHER [ARGUMENT...]\n");
     return kUsage;
   }
+  // Every library this process loads from now on comes from the system folder.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const std::optional<TrustFunctions> trust = load_trust_functions();
+  if (!trust) {
+    std::printf("refused: the system's signature check cannot be loaded (error %lu)\n",
+                GetLastError());
+    return kRefused;
+  }
   const wchar_t* program = argv[1];
   const std::wstring publisher = argv[2];
   HANDLE file = CreateFileW(program, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -127,7 +169,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("refused: cannot open %s (error %lu)\n", utf8(program).c_str(), GetLastError());
     return kRefused;
   }
-  Verdict verdict = verify(file, program);
+  Verdict verdict = verify(*trust, file, program);
   int outcome = kRefused;
   if (verdict.status != ERROR_SUCCESS) {
     std::printf("refused: the signature does not verify (0x%08lX)\n",
