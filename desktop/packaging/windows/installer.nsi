@@ -215,7 +215,8 @@ Function .onInit
 FunctionEnd
 
 Function IsWebView2Registered
-  ; Pushes 1 when the runtime is registered, else 0.
+  ; Pushes 1 when the runtime is registered, else 0. Per machine only a runtime for every user
+  ; counts: the installing administrator's own per-user runtime serves nobody else.
   StrCpy $1 0
   SetRegView 32
   ReadRegStr $0 HKLM "SOFTWARE\${WEBVIEW2_CLIENT_KEY}" "pv"
@@ -224,9 +225,11 @@ Function IsWebView2Registered
     SetRegView 64
     ReadRegStr $0 HKLM "SOFTWARE\${WEBVIEW2_CLIENT_KEY}" "pv"
   ${EndIf}
-  ${If} $0 == ""
-  ${OrIf} $0 == "0.0.0.0"
-    ReadRegStr $0 HKCU "Software\${WEBVIEW2_CLIENT_KEY}" "pv"
+  ${If} $PerMachine = 0
+    ${If} $0 == ""
+    ${OrIf} $0 == "0.0.0.0"
+      ReadRegStr $0 HKCU "Software\${WEBVIEW2_CLIENT_KEY}" "pv"
+    ${EndIf}
   ${EndIf}
   SetRegView 64
   ${If} $0 != ""

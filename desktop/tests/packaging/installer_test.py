@@ -390,24 +390,28 @@ class RuntimeRule(InstallerSession):
         machine_64 = "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + RUNTIME_KEY[len("Software\\"):]
         user = "HKEY_CURRENT_USER\\" + RUNTIME_KEY
         cases = [
-            # (where "pv" is, its value, whether the installer downloads the runtime)
-            (machine_32, "120.0.2210.91", False),
-            (machine_64, "120.0.2210.91", False),
-            (user, "120.0.2210.91", False),
-            (machine_32, "0.0.0.0", True),
-            (user, "0.0.0.0", True),
-            (user, "", True),
-            (None, None, True),
+            # (where "pv" is, its value, the installer's options, whether it downloads the
+            # runtime)
+            (machine_32, "120.0.2210.91", (), False),
+            (machine_64, "120.0.2210.91", (), False),
+            (user, "120.0.2210.91", (), False),
+            (machine_32, "0.0.0.0", (), True),
+            (user, "0.0.0.0", (), True),
+            (user, "", (), True),
+            (None, None, (), True),
+            # Per machine, the administrator's own per-user runtime serves no other user.
+            (machine_64, "120.0.2210.91", ("/ALLUSERS",), False),
+            (user, "120.0.2210.91", ("/ALLUSERS",), True),
         ]
-        for key, version, downloads in cases:
-            with self.subTest(key=key, version=version):
+        for key, version, options, downloads in cases:
+            with self.subTest(key=key, version=version, options=options):
                 self.session.import_registry("".join(f"[-{k}]\n\n"
                                                      for k in (machine_32, machine_64, user)))
                 if key:
                     self.session.import_registry(f'[{key}]\n"pv"="{version}"\n\n')
                 requests_before = len(self.server.requests)
                 expected_status = EXIT_RUNTIME_MISSING if downloads else 0
-                self.assertEqual(self.install(self.installer), expected_status)
+                self.assertEqual(self.install(self.installer, *options), expected_status)
                 self.assertEqual(len(self.server.requests) - requests_before, int(downloads))
 
 
