@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "../core/plugins/runtime_fixture.hpp"
 #include "access/allowed_commands.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
@@ -71,11 +74,13 @@ class CallPolicyTest : public ::testing::Test {
 
   std::vector<skiff::HttpResponse> send(skiff::HttpRequest r,
                                         const skiff::WebviewLabel& label = kMain) {
-    std::vector<skiff::HttpResponse> responses;
+    // The answers given at once; one given later, through the loop, goes to a list that
+    // outlives this call.
+    auto responses = std::make_shared<std::vector<skiff::HttpResponse>>();
     skiff::bridge::handle_endpoint_request(
         runtime_, std::move(r), label,
-        [&](skiff::HttpResponse response) { responses.push_back(std::move(response)); });
-    return responses;
+        [responses](skiff::HttpResponse response) { responses->push_back(std::move(response)); });
+    return *responses;
   }
 
   static std::string body(const skiff::HttpResponse& r) { return {r.body.begin(), r.body.end()}; }
@@ -299,7 +304,11 @@ TEST_F(CallPolicyTest, ARepeatIsAnsweredOnlyAsItsKeyAndAccessAllow) {
     const std::string id = "case" + std::to_string(++document);
     auto taken = request("plugin%3Aapp%7Cversion", c.endpoint_origin, c.endpoint_key);
     taken.headers.emplace_back(std::string(skiff::names::kDocumentHeader), id);
-    send(std::move(taken));
+    // The endpoint's reply comes through the loop: it is collected where it outlives the run.
+    std::vector<skiff::HttpResponse> endpoint_replies;
+    skiff::bridge::handle_endpoint_request(
+        runtime_, std::move(taken), kMain,
+        [&](skiff::HttpResponse response) { endpoint_replies.push_back(std::move(response)); });
     loop_.run_all();
 
     nlohmann::json options = {{"headers", {{std::string(skiff::names::kDocumentHeader), id}}},
