@@ -334,7 +334,9 @@ class Upgrade(InstallerSession):
 
     @classmethod
     def prepare_prefix(cls):
-        cls.session.import_registry(f'[HKEY_CURRENT_USER\\{RUNTIME_KEY}]\n"pv"="120.0.2210.91"\n\n')
+        # A runtime for the machine: a per-machine install counts no other.
+        machine_key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + RUNTIME_KEY[len("Software\\"):]
+        cls.session.import_registry(f'[{machine_key}]\n"pv"="120.0.2210.91"\n\n')
 
     def test_installing_over_an_older_version_upgrades_in_place_and_keeps_the_profile(self):
         self.assertEqual(self.install(self.older, "/DESKTOPSHORTCUT"), 0)
