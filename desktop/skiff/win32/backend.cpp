@@ -2,6 +2,8 @@
 // their web views.
 #include <windows.h>
 
+#include <optional>
+
 #include "skiff/core/backend.hpp"
 #include "skiff/core/log/log.hpp"
 #include "skiff/win32/file_drop.hpp"
@@ -17,6 +19,8 @@
 namespace skiff {
 
 namespace {
+
+using WebviewPreparation = Result<win32::webview2::PreparedWebview, win32::webview2::HostError>;
 
 class Win32Backend final : public Backend, private win32::WindowEvents {
  public:
@@ -39,12 +43,15 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
     Application& application = runtime_->application();
     for (const WindowSpec& window_spec : application.windows()) {
       if (!window_spec.create) continue;
+      // The runtime starts its browser process while the window is created and shown.
+      std::optional<WebviewPreparation> prepared;
+      if (runtime_installed_) prepared = win32::webview2::prepare_webview(window_spec, *runtime_);
       auto window = win32::Window::create(window_spec, application.default_icon(), *this);
       if (!window) win32::fail_setup(win32::kWindowCreationError);
       win32::Window& opened = *window;
       runtime_->add_window(std::move(window));
       accept_file_drops(opened);
-      open_webview(opened);
+      open_webview(opened, std::move(prepared));
     }
   }
 
@@ -54,15 +61,15 @@ class Win32Backend final : public Backend, private win32::WindowEvents {
     window.keep_file_drops(std::move(*drops));
   }
 
-  void open_webview(win32::Window& window) {
-    if (!runtime_installed_) {
+  void open_webview(win32::Window& window, std::optional<WebviewPreparation> prepared) {
+    if (!prepared) {
       log::error("runtime", "the missing-runtime dialog is shown");
       win32::show_missing_runtime_dialog();
       log::info("runtime", "the missing-runtime dialog was dismissed");
       win32::fail_setup(win32::webview2::kRuntimeMissingError);
     }
-    auto host =
-        win32::webview2::create_webview_host(window.hwnd(), window.window_spec(), *runtime_);
+    auto host = win32::webview2::create_webview_host(window.hwnd(), window.window_spec(), *runtime_,
+                                                     *std::move(prepared));
     if (!host) {
       if (auto* error = std::get_if<win32::webview2::HostError>(&host.error()))
         win32::fail_setup(error->text);

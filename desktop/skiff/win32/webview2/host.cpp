@@ -8,12 +8,9 @@
 #include "skiff/core/address_rule.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/log/log.hpp"
-#include "skiff/core/names.hpp"
 #include "skiff/core/windows/text.hpp"
-#include "skiff/win32/webview2/browser_arguments.hpp"
 #include "skiff/win32/webview2/channel_script.hpp"
 #include "skiff/win32/webview2/com.hpp"
-#include "skiff/win32/webview2/environment_options.hpp"
 #include "skiff/win32/webview2/errors.hpp"
 #include "skiff/win32/webview2/interfaces.hpp"
 #include "skiff/win32/webview2/load_failure.hpp"
@@ -24,7 +21,6 @@
 #include "skiff/win32/webview2/profile_folder.hpp"
 #include "skiff/win32/webview2/reply_routes.hpp"
 #include "skiff/win32/webview2/resource_exchange.hpp"
-#include "skiff/win32/webview2/user_language.hpp"
 
 namespace skiff::win32::webview2 {
 
@@ -49,37 +45,12 @@ using Stop = std::variant<StepFailure, WindowClosed>;
 // A step that fails, or ends because the window was closed meanwhile.
 using Step = Result<void, Stop>;
 
-// What one of the runtime's completions reports. Shared with its handler: the runtime may call
-// the handler after the wait for it has ended (the window was closed), and it then writes here.
-template <class T>
-struct Completion {
-  bool finished = false;
-  HRESULT result = E_PENDING;
-  ComPtr<T> value;
-
-  void finish(HRESULT outcome, T* given) {
-    result = outcome;
-    value = ComPtr<T>::share(given);
-    finished = true;
-  }
-};
-
 Failure<StepFailure> refused(std::string what) {
   return Failure{StepFailure{std::move(what)}};
 }
 
 Failure<StepFailure> failed(std::string_view step, HRESULT result) {
   return refused(std::string(step) + ": " + hresult_text(result));
-}
-
-EnvironmentSettings environment_settings(const WindowSpec& window_spec, const AddressRule& rule) {
-  std::vector<std::wstring> allowed = {to_wide(rule.local_origin()),
-                                       to_wide(window_spec.url.origin())};
-  EnvironmentSettings settings{to_wide(browser_arguments(window_spec)), user_ui_language(), {}};
-  for (std::string_view scheme : {names::kAssetScheme, names::kIpcScheme}) {
-    settings.custom_schemes.push_back({to_wide(scheme), true, allowed, true});
-  }
-  return settings;
 }
 
 // Shared between the window's handle and a re-creation of the web view under way, which awaits
@@ -102,8 +73,9 @@ class Host final : public std::enable_shared_from_this<Host> {
 
   // Everything up to and including the first navigation. The window may be closed while the
   // runtime is awaited: creation then ends there, and nothing more is asked of the runtime.
-  Step start(const std::wstring& profile_folder) {
+  Step start(const std::wstring& profile_folder, std::optional<EnvironmentCreation> environment) {
     profile_folder_ = profile_folder;
+    early_environment_ = std::move(environment);
     if (auto made = create_window(); !made) return Failure{made.error()};
     page_close_.emplace(window_, [this] { DestroyWindow(parent_); });
     return open_webview(window_spec_.url);
@@ -111,7 +83,7 @@ class Host final : public std::enable_shared_from_this<Host> {
 
   // A new environment and web view in the host area, navigated to `address`.
   Step open_webview(const Url& address) {
-    if (auto step = create_environment(profile_folder_); !step) return step;
+    if (auto step = create_environment(); !step) return step;
     if (auto step = create_controller(); !step) return step;
     if (HRESULT result = controller_->get_CoreWebView2(webview_.put()); FAILED(result)) {
       return failed("get_CoreWebView2", result);
@@ -213,25 +185,17 @@ class Host final : public std::enable_shared_from_this<Host> {
     return dispatch_messages_until([&] { return finished || !open(); }) && open();
   }
 
-  Step create_environment(const std::wstring& profile_folder) {
-    const auto& runtime = installed_runtime();
-    if (!runtime) return refused("no runtime");
-    auto options = make_environment_options(environment_settings(window_spec_, address_rule_));
-    auto done = std::make_shared<Completion<ICoreWebView2Environment>>();
-    auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-        [done](HRESULT result, ICoreWebView2Environment* created) {
-          done->finish(result, created);
-          return S_OK;
-        });
-    if (auto started =
-            start_environment_creation(*runtime, profile_folder, options.get(), handler.get());
-        !started) {
-      return refused(started.error());
-    }
-    if (!wait_for(done->finished)) return Failure{WindowClosed{}};
-    if (FAILED(done->result)) return failed("environment", done->result);
-    if (!done->value) return refused("the runtime gave no environment");
-    environment_ = done->value;
+  // The first web view takes the environment started before the window existed; a re-created
+  // one starts its own.
+  Step create_environment() {
+    auto creation = early_environment_
+                        ? Result<EnvironmentCreation>(*std::exchange(early_environment_, {}))
+                        : EnvironmentCreation::start(window_spec_, address_rule_, profile_folder_);
+    if (!creation) return refused(creation.error());
+    if (!wait_for(creation->finished())) return Failure{WindowClosed{}};
+    auto environment = creation->environment();
+    if (!environment) return refused(environment.error());
+    environment_ = *environment;
     return {};
   }
 
@@ -492,6 +456,7 @@ class Host final : public std::enable_shared_from_this<Host> {
   AddressRule address_rule_;
   HWND window_ = nullptr;
   std::wstring profile_folder_;
+  std::optional<EnvironmentCreation> early_environment_;
   std::optional<Url> reopen_at_;
   bool recreating_ = false;
   std::optional<DevToolsPageClose> page_close_;
@@ -522,9 +487,8 @@ class HostHandle final : public WebviewHost {
 
 }  // namespace
 
-Result<std::unique_ptr<WebviewHost>, HostRefusal> create_webview_host(HWND parent,
-                                                                      const WindowSpec& window_spec,
-                                                                      Runtime& runtime) {
+Result<PreparedWebview, HostError> prepare_webview(const WindowSpec& window_spec,
+                                                   Runtime& runtime) {
   if (!installed_runtime()) return Failure{HostError{std::string(kRuntimeMissingError)}};
   if (window_spec.incognito) {
     return Failure{HostError{webview_creation_error("a private web view is not supported")}};
@@ -535,15 +499,31 @@ Result<std::unique_ptr<WebviewHost>, HostRefusal> create_webview_host(HWND paren
   }
   auto folder = prepare_profile_folder(runtime.application().app_info().identifier);
   if (!folder) return Failure{HostError{folder.error()}};
+  auto environment =
+      EnvironmentCreation::start(window_spec, AddressRule(window_spec.use_https_scheme), *folder);
+  if (!environment) return Failure{HostError{webview_creation_error(environment.error())}};
+  return PreparedWebview{*std::move(folder), *std::move(environment)};
+}
 
+Result<std::unique_ptr<WebviewHost>, HostRefusal> create_webview_host(
+    HWND parent, const WindowSpec& window_spec, Runtime& runtime,
+    Result<PreparedWebview, HostError> prepared) {
+  if (!prepared) return Failure{std::move(prepared).error()};
   auto host = std::make_shared<Host>(parent, window_spec, runtime);
-  if (auto started = host->start(*folder); !started) {
+  if (auto started = host->start(prepared->profile_folder, std::move(prepared->environment));
+      !started) {
     if (auto* failure = std::get_if<StepFailure>(&started.error())) {
       return Failure{HostError{webview_creation_error(failure->what)}};
     }
     return Failure{WindowClosed{}};
   }
   return std::unique_ptr<WebviewHost>(std::make_unique<HostHandle>(std::move(host)));
+}
+
+Result<std::unique_ptr<WebviewHost>, HostRefusal> create_webview_host(HWND parent,
+                                                                      const WindowSpec& window_spec,
+                                                                      Runtime& runtime) {
+  return create_webview_host(parent, window_spec, runtime, prepare_webview(window_spec, runtime));
 }
 
 }  // namespace skiff::win32::webview2

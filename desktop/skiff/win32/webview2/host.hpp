@@ -3,9 +3,9 @@
 // ours that fills the parent's client area, with the shell's settings, events, schemes and
 // document-start scripts, navigated to the window's address.
 //
-// The window calls create_webview_host right after creating its native window, on the window
-// thread, and keeps the host for the window's life; it calls fit_to_parent whenever its client
-// area changes size (WM_SIZE, WM_DPICHANGED).
+// The window calls prepare_webview before it creates its native window and create_webview_host
+// right after, on the window thread, and keeps the host for the window's life; it calls
+// fit_to_parent whenever its client area changes size (WM_SIZE, WM_DPICHANGED).
 #include <windows.h>
 
 #include <memory>
@@ -15,6 +15,7 @@
 #include "skiff/core/result.hpp"
 #include "skiff/core/runtime.hpp"
 #include "skiff/core/window.hpp"
+#include "skiff/win32/webview2/environment_creation.hpp"
 
 namespace skiff::win32::webview2 {
 
@@ -48,8 +49,25 @@ struct WindowClosed {};
 // Why no web view came: an error to report, or the window closed meanwhile.
 using HostRefusal = std::variant<HostError, WindowClosed>;
 
+// What a window's web view needs before the window exists: its settings checked, the profile
+// folder made, and the runtime's environment started, whose browser process then starts while
+// the window is created and shown.
+struct PreparedWebview {
+  std::wstring profile_folder;
+  EnvironmentCreation environment;
+};
+
+// The window prepares its web view before it creates its native window. A failure is reported by
+// create_webview_host once the window is there, as when the web view is created with the window.
+Result<PreparedWebview, HostError> prepare_webview(const WindowSpec& window_spec, Runtime& runtime);
+
 // Creates the web view; waits for the runtime with the thread's messages dispatched. Neither
 // `parent` nor `window_spec` is used once the window has been closed during a wait.
+Result<std::unique_ptr<WebviewHost>, HostRefusal> create_webview_host(
+    HWND parent, const WindowSpec& window_spec, Runtime& runtime,
+    Result<PreparedWebview, HostError> prepared);
+
+// Prepares the web view and creates it at once.
 Result<std::unique_ptr<WebviewHost>, HostRefusal> create_webview_host(HWND parent,
                                                                       const WindowSpec& window_spec,
                                                                       Runtime& runtime);

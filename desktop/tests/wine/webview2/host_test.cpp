@@ -361,9 +361,14 @@ class WebviewHostTest : public ::testing::Test {
     runtime_->set_loop(&window_thread_loop());
     skiff::testing::open_recording_window(*runtime_, "main");
     application_->attach(*runtime_);
-    parent_ = make_parent(800, 600);
     window_spec_ = main_window_spec();
-    auto created = create_webview_host(parent_, window_spec_, *runtime_);
+    // Prepared as the backend does, before the window exists.
+    auto prepared = prepare_webview(window_spec_, *runtime_);
+    environment_asked_before_window_ =
+        find(standin().record(), call("CreateWebViewEnvironmentWithOptionsInternal"), first_entry) <
+        standin().record().size();
+    parent_ = make_parent(800, 600);
+    auto created = create_webview_host(parent_, window_spec_, *runtime_, std::move(prepared));
     if (!created) FAIL() << refusal_text(created.error());
     host_ = (*std::move(created)).release();
 
@@ -384,8 +389,17 @@ class WebviewHostTest : public ::testing::Test {
   static inline HWND parent_ = nullptr;
   static inline WindowSpec window_spec_;
   static inline WebviewHost* host_ = nullptr;
+  static inline bool environment_asked_before_window_ = false;
   static inline json record_;
 };
+
+TEST_F(WebviewHostTest, StartsTheEnvironmentBeforeTheWindowExistsAndCreatesNoOther) {
+  EXPECT_TRUE(environment_asked_before_window_);
+  auto environments = std::count_if(record_.begin(), record_.end(), [](const json& e) {
+    return e.value("call", "") == "CreateWebViewEnvironmentWithOptionsInternal";
+  });
+  EXPECT_EQ(environments, 1);
+}
 
 TEST_F(WebviewHostTest, HandsTheRuntimeOurProfileArgumentsLanguageAndSchemes) {
   std::size_t at = find(record_, call("CreateWebViewEnvironmentWithOptionsInternal"));
