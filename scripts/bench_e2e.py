@@ -130,7 +130,8 @@ class Bench:
         self.h = harness
         self.args = args
         self.workdir = workdir
-        self.client_program = os.path.join(build_dir, "desktop", "src", "corvanta-erp")
+        self.client_program = args.client or os.path.join(build_dir, "desktop", "src",
+                                                          "corvanta-erp")
         self.bare_program = os.path.join(build_dir, "desktop", "bench", "bare_engine",
                                          "bare-engine")
         self.probe = os.path.join(build_dir, "desktop", "bench", "libbench_navigation_probe.so")
@@ -240,9 +241,14 @@ def alternating(count):
 
 # Summaries -----------------------------------------------------------------------------------
 
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
+
+
 def spread(values):
-    return {"median": statistics.median(values), "min": min(values), "max": max(values),
-            "n": len(values)}
+    return {"median": statistics.median(values), "p90": percentile(values, 0.9),
+            "min": min(values), "max": max(values), "n": len(values)}
 
 
 STARTUP_METRICS = ("gtk_init_ms", "navigate_ms", "first_request_ms", "load_ms", "pss_kib")
@@ -262,6 +268,13 @@ def summarize_startup(runs):
             name: statistics.median(values) for name, values in processes.items()}
     summary["ratio"] = {
         metric: summary["client"][metric]["median"] / summary["bare"][metric]["median"]
+        for metric in STARTUP_METRICS}
+    # Each client run against the bare run next to it: load that drifts during the benchmark
+    # weighs on both sides of a pair alike.
+    clients = [r for r in runs if r["engine"] == "client"]
+    bares = [r for r in runs if r["engine"] == "bare"]
+    summary["pairwise"] = {
+        metric: spread([c[metric] / b[metric] for c, b in zip(clients, bares)])
         for metric in STARTUP_METRICS}
     extra = {metric: summary["client"][metric]["median"] - summary["bare"][metric]["median"]
              for metric in ("gtk_init_ms", "navigate_ms")}
@@ -356,8 +369,9 @@ def markdown(results):
         out.append("Start-up and idle memory (median of %d runs each, min-max in brackets):"
                    % s["client"]["load_ms"]["n"])
         out.append("")
-        out.append("| Measure | Client | Bare engine | Client / bare |")
-        out.append("|---|---|---|---|")
+        out.append("| Measure | Client | Bare engine | Client / bare | Pairwise client / bare, "
+                   "median (p90) |")
+        out.append("|---|---|---|---|---|")
         for metric, label, scale, unit in (
                 ("gtk_init_ms", "exec -> GTK initialised", 1, "ms"),
                 ("navigate_ms", "exec -> navigation requested", 1, "ms"),
@@ -365,10 +379,13 @@ def markdown(results):
                 ("load_ms", "exec -> load event", 1, "ms"),
                 ("pss_kib", "idle memory after load (PSS, process tree)", 1 / 1024, "MiB")):
             c, b = s["client"][metric], s["bare"][metric]
-            out.append("| %s | %.1f %s (%.1f-%.1f) | %.1f %s (%.1f-%.1f) | %.3f |" % (
-                label, c["median"] * scale, unit, c["min"] * scale, c["max"] * scale,
-                b["median"] * scale, unit, b["min"] * scale, b["max"] * scale,
-                s["ratio"][metric]))
+            pair = s["pairwise"][metric]
+            out.append("| %s | %.1f %s (%.1f-%.1f, p90 %.1f) | %.1f %s (%.1f-%.1f, p90 %.1f) | "
+                       "%.3f | %.3f (%.3f) |" % (
+                           label, c["median"] * scale, unit, c["min"] * scale, c["max"] * scale,
+                           c["p90"] * scale, b["median"] * scale, unit, b["min"] * scale,
+                           b["max"] * scale, b["p90"] * scale, s["ratio"][metric],
+                           pair["median"], pair["p90"]))
         out.append("")
         out.append("The client's extra time (client minus bare, medians): before GTK starts "
                    "%.1f ms; before the first navigation %.1f ms." % (
@@ -413,6 +430,8 @@ def main():
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "bench"))
     parser.add_argument("--out", help="folder of the results (default: <build-dir>/results)")
     parser.add_argument("--skip-build", action="store_true")
+    parser.add_argument("--client", help="another build of the client to measure (one built for "
+                        "the same ERP address, e.g. of an older commit)")
     parser.add_argument("--only", choices=("startup", "bridge"))
     parser.add_argument("--startup-pairs", type=int, default=10,
                         help="start-up runs per engine, alternating (default 10)")

@@ -34,6 +34,13 @@ Result<WebKitWebContext*> create_web_context(Runtime& runtime) {
 
 }  // namespace
 
+void prefetch_host_address(WebKitWebContext* context, const Url& address) {
+  if (address.scheme() != "https" && address.scheme() != "http") return;
+  // The engine starts its network process for this, ahead of the web view; an IP address needs
+  // no lookup but gains the early start.
+  webkit_web_context_prefetch_dns(context, address.host().c_str());
+}
+
 Result<WebKitWebContext*> shared_web_context(Runtime& runtime) {
   static Result<WebKitWebContext*> context = create_web_context(runtime);
   return context;

@@ -12,4 +12,8 @@ namespace skiff::gtk {
 // error's text when the profile folders cannot be created.
 Result<WebKitWebContext*> shared_web_context(Runtime& runtime);
 
+// Starts the engine's network process and resolves the address's host name ahead of its first
+// request (nothing for the shell's own schemes).
+void prefetch_host_address(WebKitWebContext* context, const Url& address);
+
 }  // namespace skiff::gtk

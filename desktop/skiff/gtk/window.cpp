@@ -11,24 +11,27 @@
 namespace skiff::gtk {
 
 Result<> NativeWindow::open(const WindowSpec& window_spec, Runtime& runtime) {
+  auto context = shared_web_context(runtime);
+  if (!context) return Failure{context.error()};
+  // The address is known before the window exists: the engine starts its processes and the
+  // first request while the window is created and shown.
+  prefetch_host_address(*context, window_spec.url);
+  WebKitWebView* webview = create_webview(*context, window_spec, runtime);
+  webkit_web_view_load_uri(webview, window_spec.url.serialize().c_str());
+
   // GTK creates the native window when it is shown; creating the widget cannot fail. GTK owns
   // a top-level window until it is destroyed.
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* window = GTK_WINDOW(widget);
   apply_window_attributes(window, window_spec, runtime.application().default_icon());
-
-  auto context = shared_web_context(runtime);
-  if (!context) return Failure{context.error()};
   std::unique_ptr<NativeWindow> native(new NativeWindow(window_spec, runtime, window));
-  native->place_webview(create_webview(*context, window_spec, runtime));
-  WebKitWebView* webview = native->webview_;
+  native->place_webview(webview);
   runtime.add_window(std::move(native));
 
   if (window_spec.visible) {
     gtk_widget_show_all(widget);
     if (window_spec.focus) gtk_window_present(window);
   }
-  webkit_web_view_load_uri(webview, window_spec.url.serialize().c_str());
   return {};
 }
 
