@@ -10,50 +10,10 @@ namespace skiff {
 
 namespace {
 
-// GIO's error codes (gioenums.h) that a network load reports.
-enum GioErrorCode {
-  kGioTimedOut = 24,
-  kGioHostNotFound = 28,
-  kGioHostUnreachable = 37,
-  kGioNetworkUnreachable = 38,
-  kGioConnectionRefused = 39,
-  kGioProxyFailed = 40,
-  kGioConnectionClosed = 44,
-  kGioNotConnected = 45,
-};
-
-// GResolverError: the name does not exist / no name server could be asked.
-constexpr int kResolverNotFound = 0;
-constexpr int kResolverTemporaryFailure = 1;
-
-// WebKitNetworkError codes that say the transport failed.
-constexpr int kWebKitNetworkTransport = 300;
-constexpr int kWebKitNetworkFailed = 399;
-
 constexpr auto kFirstRetry = std::chrono::seconds(2);
 constexpr auto kLongestRetry = std::chrono::seconds(30);
 constexpr auto kCrashWindow = std::chrono::seconds(60);
 constexpr std::size_t kCrashesTolerated = 3;
-
-std::optional<FailureKind> gio_failure(int code) {
-  switch (code) {
-    case kGioTimedOut:
-      return FailureKind::timed_out;
-    case kGioHostNotFound:
-      return FailureKind::host_not_found;
-    case kGioNetworkUnreachable:
-    case kGioNotConnected:
-      return FailureKind::offline;
-    case kGioConnectionRefused:
-    case kGioConnectionClosed:
-      return FailureKind::refused;
-    case kGioHostUnreachable:
-    case kGioProxyFailed:
-      return FailureKind::unreachable;
-    default:
-      return std::nullopt;
-  }
-}
 
 std::string without_query(const Url& address) {
   std::string text = address.serialize();
@@ -80,48 +40,6 @@ std::string_view failure_kind_name(FailureKind kind) {
       return "stopped-working";
   }
   return "unreachable";
-}
-
-std::optional<FailureKind> failure_kind_of_glib_error(std::string_view domain, int code) {
-  if (domain == "g-io-error-quark") return gio_failure(code);
-  if (domain == "g-tls-error-quark") return FailureKind::certificate;
-  if (domain == "g-resolver-error-quark") {
-    if (code == kResolverNotFound) return FailureKind::host_not_found;
-    if (code == kResolverTemporaryFailure) return FailureKind::offline;
-    return FailureKind::unreachable;
-  }
-  if (domain == "WebKitNetworkError" &&
-      (code == kWebKitNetworkTransport || code == kWebKitNetworkFailed))
-    return FailureKind::unreachable;
-  return std::nullopt;
-}
-
-std::optional<FailureKind> failure_kind_of_web_error_status(std::int32_t status) {
-  switch (status) {
-    case 1:  // certificate common name is incorrect
-    case 2:  // certificate expired
-    case 3:  // client certificate contains errors
-    case 4:  // certificate revoked
-    case 5:  // certificate is invalid
-      return FailureKind::certificate;
-    case 6:   // server unreachable
-    case 8:   // invalid server response
-    case 15:  // redirect failed
-    case 16:  // unexpected error
-      return FailureKind::unreachable;
-    case 7:  // timeout
-      return FailureKind::timed_out;
-    case 9:   // connection aborted
-    case 10:  // connection reset
-    case 12:  // cannot connect
-      return FailureKind::refused;
-    case 11:  // disconnected
-      return FailureKind::offline;
-    case 13:  // host name not resolved
-      return FailureKind::host_not_found;
-    default:  // unknown, cancelled, credentials asked: not a connection failure
-      return std::nullopt;
-  }
 }
 
 std::chrono::seconds retry_delay(unsigned failures) {

@@ -27,13 +27,6 @@ enum class FailureKind {
 
 std::string_view failure_kind_name(FailureKind kind);
 
-// The failure kind of a GLib error (WebKitGTK's load-failed), by its domain's name and code;
-// none when the connection page is not the answer (cancelled, refused by policy, a file).
-std::optional<FailureKind> failure_kind_of_glib_error(std::string_view domain, int code);
-
-// The failure kind of a WebView2 web error status (NavigationCompleted with IsSuccess false).
-std::optional<FailureKind> failure_kind_of_web_error_status(std::int32_t status);
-
 // The wait before the retry after `failures` failed attempts in a row (1 or more): 2 s,
 // doubling, at most 30 s.
 std::chrono::seconds retry_delay(unsigned failures);

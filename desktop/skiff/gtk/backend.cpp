@@ -5,7 +5,7 @@
 #include "skiff/core/fatal.hpp"
 #include "skiff/gtk/loop.hpp"
 #include "skiff/gtk/main_thread.hpp"
-#include "skiff/gtk/page_log.hpp"
+#include "skiff/gtk/platform_log.hpp"
 #include "skiff/gtk/window.hpp"
 
 namespace skiff {

@@ -10,7 +10,9 @@
 
 namespace skiff::gtk {
 
-void track_document_url(WebKitWebView* webview);
+// Told by the web view's page events: a new document committed; the engine's address changed.
+void document_committed(WebKitWebView* webview);
+void address_changed(WebKitWebView* webview);
 
 // The committed document's address; nothing before the first commit or when it does not parse.
 std::optional<Url> document_url(WebKitWebView* webview);

@@ -1,11 +1,8 @@
 #include "skiff/gtk/webview.hpp"
 
 #include "skiff/core/bridge/page_bridge.hpp"
-#include "skiff/gtk/document_end.hpp"
-#include "skiff/gtk/document_url.hpp"
 #include "skiff/gtk/file_drop.hpp"
-#include "skiff/gtk/load_failure.hpp"
-#include "skiff/gtk/page_log.hpp"
+#include "skiff/gtk/page_events.hpp"
 #include "skiff/gtk/permissions.hpp"
 #include "skiff/gtk/settings.hpp"
 #include "skiff/gtk/user_content.hpp"
@@ -37,10 +34,7 @@ WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& windo
                    "is-ephemeral", gboolean(window_spec.incognito), nullptr));
 
   attach_webview_label(webview, label);
-  track_document_url(webview);
-  log_page_events(webview);
-  report_document_ends(webview, runtime, label.webview);
-  recover_connection(webview, runtime, window_spec.label);
+  report_page_events(webview, runtime, label);
   connect_message_channel(content.get(), webview, runtime, label);
   g_signal_connect(webview, "create", G_CALLBACK(refuse_new_window), nullptr);
   prompt_for_permissions(webview);

@@ -11,60 +11,6 @@ Url url(std::string_view text) {
   return *Url::parse(text);
 }
 
-struct GlibCase {
-  std::string_view domain;
-  int code;
-  std::optional<FailureKind> kind;
-};
-
-TEST(ConnectionFailureKind, FromGlibErrors) {
-  const GlibCase cases[] = {
-      {"g-io-error-quark", 39, FailureKind::refused},         // connection refused
-      {"g-io-error-quark", 44, FailureKind::refused},         // closed by the peer
-      {"g-io-error-quark", 24, FailureKind::timed_out},       // timed out
-      {"g-io-error-quark", 38, FailureKind::offline},         // network unreachable
-      {"g-io-error-quark", 28, FailureKind::host_not_found},  // host not found
-      {"g-io-error-quark", 37, FailureKind::unreachable},     // host unreachable
-      {"g-io-error-quark", 19, std::nullopt},                 // cancelled
-      {"g-resolver-error-quark", 0, FailureKind::host_not_found},
-      {"g-resolver-error-quark", 1, FailureKind::offline},  // no name server answered
-      {"g-tls-error-quark", 3, FailureKind::certificate},
-      {"WebKitNetworkError", 300, FailureKind::unreachable},  // transport
-      {"WebKitNetworkError", 302, std::nullopt},              // cancelled (the user stopped)
-      {"WebKitNetworkError", 301, std::nullopt},              // unknown protocol
-      {"WebKitPolicyError", 102, std::nullopt},               // interrupted by policy (download)
-      {"WebKitPolicyError", 101, std::nullopt},               // the shell refused the address
-      {"some-other-quark", 39, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.domain) + " " + std::to_string(c.code));
-    EXPECT_EQ(failure_kind_of_glib_error(c.domain, c.code), c.kind);
-  }
-}
-
-TEST(ConnectionFailureKind, FromWebErrorStatuses) {
-  const std::pair<std::int32_t, std::optional<FailureKind>> cases[] = {
-      {0, std::nullopt},  // unknown: an HTTP error page is the service's own
-      {1, FailureKind::certificate},
-      {2, FailureKind::certificate},
-      {5, FailureKind::certificate},
-      {6, FailureKind::unreachable},
-      {7, FailureKind::timed_out},
-      {9, FailureKind::refused},
-      {10, FailureKind::refused},
-      {11, FailureKind::offline},
-      {12, FailureKind::refused},
-      {13, FailureKind::host_not_found},
-      {14, std::nullopt},  // cancelled
-      {17, std::nullopt},  // credentials asked
-      {18, std::nullopt},  // proxy credentials asked
-  };
-  for (const auto& [status, kind] : cases) {
-    SCOPED_TRACE(status);
-    EXPECT_EQ(failure_kind_of_web_error_status(status), kind);
-  }
-}
-
 TEST(ConnectionRetry, WaitDoublesFromTwoSecondsUpToThirty) {
   const std::pair<unsigned, std::chrono::seconds> cases[] = {
       {1, 2s}, {2, 4s}, {3, 8s}, {4, 16s}, {5, 30s}, {6, 30s}, {100, 30s}, {4000000000u, 30s}};

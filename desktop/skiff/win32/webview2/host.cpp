@@ -13,11 +13,10 @@
 #include "skiff/win32/webview2/com.hpp"
 #include "skiff/win32/webview2/errors.hpp"
 #include "skiff/win32/webview2/interfaces.hpp"
-#include "skiff/win32/webview2/load_failure.hpp"
 #include "skiff/win32/webview2/loader.hpp"
 #include "skiff/win32/webview2/message_wait.hpp"
 #include "skiff/win32/webview2/page_close.hpp"
-#include "skiff/win32/webview2/page_log.hpp"
+#include "skiff/win32/webview2/page_events.hpp"
 #include "skiff/win32/webview2/profile_folder.hpp"
 #include "skiff/win32/webview2/reply_routes.hpp"
 #include "skiff/win32/webview2/resource_exchange.hpp"
@@ -286,15 +285,6 @@ class Host final : public std::enable_shared_from_this<Host> {
                 })
                 .get(),
             &token),
-        // A new document: the one before it has ended, and with it its listeners and calls.
-        webview_->add_ContentLoading(
-            make_handler<ICoreWebView2ContentLoadingEventHandler>([this](ICoreWebView2*,
-                                                                         IUnknown*) {
-              runtime_.document_ended(label_.webview);
-              if (replies_) replies_->document_ended();
-              return S_OK;
-            }).get(),
-            &token),
         webview_->add_WebMessageReceived(
             make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
                 [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
@@ -323,23 +313,27 @@ class Host final : public std::enable_shared_from_this<Host> {
       }
     }
     hears_question_ = SUCCEEDED(page_close_->listen(*webview_));
-    if (HRESULT result = log_page_events(webview_.get()); FAILED(result)) {
-      return failed("event subscription", result);
-    }
-    if (auto subscribed = recover_connection(webview_.get(), runtime_, label_.window, address,
-                                             recovery_actions());
+    if (auto subscribed =
+            report_page_events(webview_.get(), runtime_, label_, address, page_event_host());
         !subscribed) {
       return failed("event subscription", subscribed.error());
     }
     return {};
   }
 
-  RecoveryActions recovery_actions() {
-    return {[this](const Url& address) {
-              if (webview_) webview_->Navigate(to_wide(address.serialize()).c_str());
+  // A new document ends the old one's held requests; the stream's answer is loaded here, or in
+  // a new web view once the runtime's event has returned.
+  PageEventHost page_event_host() {
+    return {[this] {
+              if (replies_) replies_->document_ended();
             },
-            [this](const Url& address) {
-              reopen_at_ = address;
+            [this](const PageReaction& reaction) {
+              if (!reaction.load) return;
+              if (!reaction.in_new_webview) {
+                if (webview_) webview_->Navigate(to_wide(reaction.load->serialize()).c_str());
+                return;
+              }
+              reopen_at_ = *reaction.load;
               if (window_) PostMessageW(window_, kRecreateWebview, 0, 0);
             }};
   }

@@ -2,7 +2,7 @@
 // on our objects), against values written down from the WebView2 reference. A slot is counted
 // from the start of the interface's table: QueryInterface, AddRef and Release take 0 to 2.
 #include "skiff/win32/webview2/interfaces.hpp"
-#include "skiff/win32/webview2/page_events.hpp"
+#include "skiff/win32/webview2/page_event_interfaces.hpp"
 
 #include <gtest/gtest.h>
 

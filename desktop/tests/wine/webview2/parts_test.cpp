@@ -13,6 +13,7 @@
 #include "skiff/win32/webview2/browser_arguments.hpp"
 #include "skiff/win32/webview2/profile_folder.hpp"
 #include "skiff/win32/webview2/resource_exchange.hpp"
+#include "skiff/win32/webview2/web_errors.hpp"
 
 namespace skiff::win32::webview2 {
 namespace {
@@ -119,6 +120,39 @@ TEST(ResponseHeaders, AreLinesOfNameAndValue) {
   EXPECT_EQ(reason_phrase(405), L"Method Not Allowed");
   EXPECT_EQ(reason_phrase(500), L"Internal Server Error");
   EXPECT_EQ(reason_phrase(299), L"");
+}
+
+TEST(ConnectionFailureKind, FromWebErrorStatuses) {
+  const std::pair<int, std::optional<FailureKind>> cases[] = {
+      {0, std::nullopt},  // unknown: an HTTP error page is the service's own
+      {1, FailureKind::certificate},
+      {2, FailureKind::certificate},
+      {5, FailureKind::certificate},
+      {6, FailureKind::unreachable},
+      {7, FailureKind::timed_out},
+      {9, FailureKind::refused},
+      {10, FailureKind::refused},
+      {11, FailureKind::offline},
+      {12, FailureKind::refused},
+      {13, FailureKind::host_not_found},
+      {14, std::nullopt},  // cancelled
+      {17, std::nullopt},  // credentials asked
+      {18, std::nullopt},  // proxy credentials asked
+  };
+  for (const auto& [status, kind] : cases) {
+    SCOPED_TRACE(status);
+    EXPECT_EQ(failure_kind_of_web_error_status(status), kind);
+  }
+}
+
+TEST(WebErrors, AreNamedInTheLogAsBefore) {
+  EXPECT_EQ(web_error_text(12), "cannot connect (web error status 12)");
+  EXPECT_EQ(web_error_text(8), "error (web error status 8)");
+  EXPECT_EQ(process_failure_text(1), "the render process exited (process failed kind 1)");
+  EXPECT_EQ(process_failure_text(9), "a runtime process failed (process failed kind 9)");
+  EXPECT_EQ(process_end_of(0), ProcessEnd::browser_exited);
+  EXPECT_EQ(process_end_of(2), ProcessEnd::page_unresponsive);
+  EXPECT_EQ(process_end_of(4), ProcessEnd::other);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "object.hpp"
 #include "record.hpp"
-#include "skiff/win32/webview2/page_events.hpp"
+#include "skiff/win32/webview2/page_event_interfaces.hpp"
 
 namespace standin {
 

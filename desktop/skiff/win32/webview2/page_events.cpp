@@ -1,0 +1,132 @@
+#include "skiff/win32/webview2/page_events.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "skiff/core/windows/text.hpp"
+#include "skiff/win32/webview2/com.hpp"
+#include "skiff/win32/webview2/page_event_interfaces.hpp"
+#include "skiff/win32/webview2/web_errors.hpp"
+
+namespace skiff::win32::webview2 {
+
+namespace {
+
+struct Translator {
+  PageEvents events;
+  PageEventHost host;
+  // The last document's address: where the user was when the web view no longer says it.
+  Url current;
+  // The navigation the runtime ended on its error page, until its NavigationCompleted.
+  std::optional<UINT64> error_page;
+
+  void handle(const PageEvent& event) { host.obey(events.handle(event)); }
+};
+
+// The web view's address as the runtime gives it; empty when it gives none (a browser process
+// that exited takes the web view with it).
+std::string source_of(ICoreWebView2* webview) {
+  CoTaskString source;
+  if (!webview || FAILED(webview->get_Source(source.put()))) return {};
+  return to_utf8(source.str());
+}
+
+// The web view's address, or the last document's.
+std::string address_or_current(ICoreWebView2* webview, const Url& current) {
+  std::string source = source_of(webview);
+  return Url::parse(source) ? source : current.serialize();
+}
+
+void on_content_loading(Translator& t, ICoreWebView2* sender, IUnknown* args) {
+  auto loading = ComPtr<IUnknown>::share(args).query<ICoreWebView2ContentLoadingEventArgs>();
+  BOOL error_page = FALSE;
+  UINT64 navigation = 0;
+  if (loading) {
+    loading->get_IsErrorPage(&error_page);
+    loading->get_NavigationId(&navigation);
+  }
+  if (error_page) {
+    t.error_page = navigation;
+  } else if (auto address = Url::parse(source_of(sender))) {
+    t.current = *address;
+  }
+  t.handle(DocumentCommitted{address_or_current(sender, t.current), bool(error_page)});
+  t.host.document_ended();
+}
+
+void on_navigation_completed(Translator& t, ICoreWebView2* sender,
+                             ICoreWebView2NavigationCompletedEventArgs& args) {
+  BOOL success = FALSE;
+  UINT64 navigation = 0;
+  args.get_IsSuccess(&success);
+  args.get_NavigationId(&navigation);
+  const bool ended_on_error_page = t.error_page == navigation;
+  t.error_page.reset();
+  const std::string address = address_or_current(sender, t.current);
+  if (success) {
+    if (auto parsed = Url::parse(address)) t.current = *parsed;
+    t.handle(LoadFinished{address});
+    return;
+  }
+  // A navigation the shell cancelled, a download and one the user stopped leave the page that
+  // was there; only one that the runtime replaced by its error page is a connection failure.
+  int status = 0;
+  args.get_WebErrorStatus(&status);
+  t.handle(LoadFailed{
+      address,
+      ended_on_error_page ? failure_kind_of_web_error_status(status) : std::nullopt,
+      status == kWebErrorOperationCanceled,
+      web_error_text(status),
+  });
+}
+
+void on_process_failed(Translator& t, ICoreWebView2* sender,
+                       ICoreWebView2ProcessFailedEventArgs& args) {
+  int kind = -1;
+  args.get_ProcessFailedKind(&kind);
+  const std::string shown = address_or_current(sender, t.current);
+  t.handle(PageProcessEnded{process_end_of(kind), process_failure_text(kind), source_of(sender),
+                            Url::parse(shown) ? std::optional(*Url::parse(shown)) : std::nullopt});
+}
+
+}  // namespace
+
+Result<void, HRESULT> report_page_events(ICoreWebView2* webview, Runtime& runtime,
+                                         const WebviewLabel& label, const Url& opened_at,
+                                         PageEventHost host) {
+  auto t = std::make_shared<Translator>(
+      Translator{PageEvents(runtime, label), std::move(host), opened_at, std::nullopt});
+  EventRegistrationToken token{};
+  HRESULT results[] = {
+      webview->add_ContentLoading(
+          make_handler<ICoreWebView2ContentLoadingEventHandler>([t](ICoreWebView2* sender,
+                                                                    IUnknown* args) {
+            on_content_loading(*t, sender, args);
+            return S_OK;
+          }).get(),
+          &token),
+      webview->add_NavigationCompleted(
+          make_handler<ICoreWebView2NavigationCompletedEventHandler>(
+              [t](ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) {
+                on_navigation_completed(*t, sender, *args);
+                return S_OK;
+              })
+              .get(),
+          &token),
+      webview->add_ProcessFailed(
+          make_handler<ICoreWebView2ProcessFailedEventHandler>(
+              [t](ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) {
+                on_process_failed(*t, sender, *args);
+                return S_OK;
+              })
+              .get(),
+          &token),
+  };
+  for (HRESULT result : results) {
+    if (FAILED(result)) return Failure{result};
+  }
+  return {};
+}
+
+}  // namespace skiff::win32::webview2
