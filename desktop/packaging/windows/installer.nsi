@@ -1,8 +1,8 @@
 ; The Windows installer of Corvanta ERP, built by make_installer.sh with makensis.
 ;
 ; Defines given by make_installer.sh: VERSION (the version text), VERSION_NUMERIC (a.b.c.d),
-; PROGRAM (the packaged corvanta-erp.exe), RUN_SIGNED (run_signed.exe), ICON (icon.ico),
-; OUTFILE; SIGN_COMMAND when the installer and its uninstaller are to be signed.
+; INSTALL_FILES and REMOVE_FILES (the File and Delete lines of the staged program files),
+; RUN_SIGNED (run_signed.exe), ICON (icon.ico), OUTFILE; SIGN_COMMAND when the installer and its uninstaller are to be signed.
 ;
 ; Command line: /S silent, /ALLUSERS per machine (administrators), /DESKTOPSHORTCUT,
 ; /D=FOLDER (last). The uninstaller: /S silent, /PURGE also removes the user's data.
@@ -162,7 +162,7 @@ Section "${PRODUCT}" SectionProgram
   SectionIn RO
   Call EnsureClientClosed
   SetOutPath "$INSTDIR"
-  File "/oname=${EXE}" "${PROGRAM}"
+  !include "${INSTALL_FILES}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0
 
@@ -303,7 +303,7 @@ SectionEnd
 Section "un.${PRODUCT}" SectionUninstallProgram
   SectionIn RO
   Call un.EnsureClientClosed
-  Delete "$INSTDIR\${EXE}"
+  !include "${REMOVE_FILES}"
   ${If} $EXEDIR == $INSTDIR
     ; Started in place (_?=, as the quiet uninstall command runs it, so that the caller waits and
     ; gets the exit status): its own file stays open while it runs. A copy from the temporary
