@@ -39,9 +39,13 @@ SetCompressor /SOLID lzma
   ; Microsoft's Evergreen bootstrapper.
   !define WEBVIEW2_BOOTSTRAPPER_URL "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
 !endif
-; The common name of the certificate that must have signed the bootstrapper.
+; The common name of the certificate that must have signed the bootstrapper, and the file
+; description its version information must carry (as Microsoft's own deployment samples give it).
 !ifndef WEBVIEW2_PUBLISHER
   !define WEBVIEW2_PUBLISHER "Microsoft Corporation"
+!endif
+!ifndef WEBVIEW2_DESCRIPTION
+  !define WEBVIEW2_DESCRIPTION "Microsoft Edge WebView2 Update Setup"
 !endif
 !define WEBVIEW2_PAGE "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
 
@@ -269,10 +273,12 @@ Section "-WebView2 Runtime" SectionRuntime
     Call RuntimeNotInstalled
     Return
   ${EndIf}
-  ; The downloaded bootstrapper runs only with Microsoft's valid signature.
+  ; The downloaded bootstrapper runs only with Microsoft's valid signature, and only when it says
+  ; it is the bootstrapper.
   File "/oname=$PLUGINSDIR\run_signed.exe" "${RUN_SIGNED}"
   DetailPrint "Installing the WebView2 Runtime"
-  nsExec::ExecToStack '"$PLUGINSDIR\run_signed.exe" "$2" "${WEBVIEW2_PUBLISHER}" /silent /install'
+  nsExec::ExecToStack '"$PLUGINSDIR\run_signed.exe" "$2" "${WEBVIEW2_PUBLISHER}" \
+    "${WEBVIEW2_DESCRIPTION}" /silent /install'
   Pop $0
   Pop $1
   Delete "$2"
@@ -285,7 +291,11 @@ Section "-WebView2 Runtime" SectionRuntime
     ${EndIf}
     StrCpy $1 $1 -1
   ${Loop}
-  ${If} $0 != 0
+  ${If} $0 == 4
+    ; Ran, but no revocation service could be reached: as Windows does, that is no refusal.
+    Push "the WebView2 Runtime's installer ran without a revocation check: $1"
+    Call WriteLog
+  ${ElseIf} $0 != 0
     Push "its installer was not run or failed ($1)"
     Call RuntimeNotInstalled
     Return

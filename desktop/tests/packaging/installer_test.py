@@ -452,8 +452,9 @@ def trusted_root_entries(pem):
 
 
 class TrustedBootstrapper(InstallerSession):
-    """No WebView2 Runtime; the bootstrapper's address serves a stand-in signed with a test
-    certificate that this prefix trusts as a root."""
+    """No WebView2 Runtime; the bootstrapper's address serves files signed with a test
+    certificate that this prefix trusts as a root: the stand-in, which describes itself as the
+    bootstrapper does, or, at another address, the client's own program, which does not."""
     display = False
     publisher = "Corvanta Test Runtime"
 
@@ -461,12 +462,16 @@ class TrustedBootstrapper(InstallerSession):
     def prepare(cls):
         cls.certificate = TestCertificate(cls.work, cls.publisher)
         cls.server = cls.serve(cls.certificate.signed_bytes(ARGS.bootstrapper_standin, cls.work))
+        cls.other_program_server = cls.serve(cls.certificate.signed_bytes(ARGS.program, cls.work))
         address = "WEBVIEW2_BOOTSTRAPPER_URL=" + cls.server.url
+        test_publisher = "WEBVIEW2_PUBLISHER=" + cls.publisher
         cls.expecting_microsoft = build_installer(cls.installer_path("microsoft"), ARGS.version,
                                                   defines=[address])
         cls.expecting_test_publisher = build_installer(
-            cls.installer_path("test-publisher"), ARGS.version,
-            defines=[address, "WEBVIEW2_PUBLISHER=" + cls.publisher])
+            cls.installer_path("test-publisher"), ARGS.version, defines=[address, test_publisher])
+        cls.fetching_another_program = build_installer(
+            cls.installer_path("another-program"), ARGS.version,
+            defines=["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.other_program_server.url, test_publisher])
 
     @classmethod
     def prepare_prefix(cls):
@@ -484,7 +489,16 @@ class TrustedBootstrapper(InstallerSession):
             f'(refused: signed by "{self.publisher}", not by "Microsoft Corporation")') + "$")
         self.assertEqual(self.runtime_values(), {})
 
-    def test_2_the_publishers_bootstrapper_runs_silently_and_registers_the_runtime(self):
+    def test_2_another_program_of_the_trusted_publisher_is_not_run(self):
+        self.assertEqual(self.install(self.fetching_another_program), EXIT_RUNTIME_MISSING)
+        self.assertEqual(self.other_program_server.requests, [BOOTSTRAPPER_PATH])
+        self.assertRegex(self.log_lines()[-1], re.escape(
+            ': the WebView2 Runtime is not installed: its installer was not run or failed '
+            '(refused: the file describes itself as "Corvanta ERP", not as '
+            '"Microsoft Edge WebView2 Update Setup")') + "$")
+        self.assertEqual(self.runtime_values(), {})
+
+    def test_3_the_publishers_bootstrapper_runs_silently_and_registers_the_runtime(self):
         lines_before = len(self.log_lines())
         self.assertEqual(self.install(self.expecting_test_publisher), 0)
         self.assertEqual(len(self.server.requests), 2)
