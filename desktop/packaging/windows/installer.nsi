@@ -31,6 +31,11 @@ SetCompressor /SOLID lzma
 ; The program's main window, by which a running client is found.
 !define WINDOW_CLASS "SkiffWindow"
 !define SYNCHRONIZE 0x00100000
+; A per-machine install folder's permissions, as Program Files has them: owned by the
+; administrators, who and SYSTEM may do everything; users read and run; nothing inherited from
+; the folder above (which, like C:\, may let every user write).
+!define MACHINE_FOLDER_SDDL "O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
+!define EXIT_FAILED 2
 
 ; The WebView2 Runtime: registered when its client key holds a version ("pv") that is not empty
 ; and not 0.0.0.0, per machine (either registry view) or per user.
@@ -162,9 +167,49 @@ Var PerMachine
 !insertmacro ChooseScopeFunction ""
 !insertmacro ChooseScopeFunction "un."
 
+Function RestrictMachineFolder
+  ; Creates $INSTDIR with the machine folder's permissions, or puts them on the folder that is
+  ; there (its files included), before anything is written into it.
+  ${GetParent} "$INSTDIR" $0
+  CreateDirectory "$0"
+  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW( \
+    w "${MACHINE_FOLDER_SDDL}", i 1, *p .r1, p 0) i .r0'
+  ${If} $0 = 0
+    Push "the install folder's permissions cannot be prepared"
+    Goto failed
+  ${EndIf}
+  System::Call '*(i 24, i 0, p r1, i 0, i 0) p .r2'
+  System::Call 'kernel32::CreateDirectoryW(w "$INSTDIR", p r2) i .r0 ?e'
+  Pop $3
+  ${If} $0 = 0
+  ${AndIf} $3 = 183 ; ERROR_ALREADY_EXISTS
+    System::Call 'advapi32::GetSecurityDescriptorOwner(p r1, *p .r4, *i .r5) i .r0'
+    System::Call 'advapi32::GetSecurityDescriptorDacl(p r1, *i .r5, *p .r6, *i .r5) i .r0'
+    ; OWNER | DACL | PROTECTED_DACL, which also gives the files inside the folder's entries.
+    System::Call 'advapi32::SetNamedSecurityInfoW(w "$INSTDIR", i 1, i 0x80000005, p r4, p 0, \
+      p r6, p 0) i .r3'
+    ${If} $3 = 0
+      StrCpy $0 1
+    ${EndIf}
+  ${EndIf}
+  System::Free $2
+  System::Call 'kernel32::LocalFree(p r1)'
+  ${If} $0 <> 0
+    Return
+  ${EndIf}
+  Push "the permissions of $INSTDIR cannot be set (error $3)"
+  failed:
+  Call WriteLog
+  SetErrorLevel ${EXIT_FAILED}
+  Quit
+FunctionEnd
+
 Section "${PRODUCT}" SectionProgram
   SectionIn RO
   Call EnsureClientClosed
+  ${If} $PerMachine = 1
+    Call RestrictMachineFolder
+  ${EndIf}
   SetOutPath "$INSTDIR"
   !include "${INSTALL_FILES}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"

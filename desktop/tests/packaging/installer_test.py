@@ -376,6 +376,20 @@ class Upgrade(InstallerSession):
         self.assertEqual(self.server.requests, [])
 
 
+    def test_a_per_machine_install_takes_from_other_users_the_right_to_write_in_its_folder(self):
+        # A folder where every user may write, as one under C:\ is by inheritance.
+        folder = os.path.join(self.drive_c, "Apps", "Corvanta")
+        os.makedirs(folder)
+        os.chmod(folder, 0o777)
+        self.assertEqual(self.install(self.current, "/ALLUSERS", "/D=C:\\Apps\\Corvanta"), 0)
+        self.assertEqual(self.entry("HKLM")["InstallLocation"], "C:\\Apps\\Corvanta")
+        # Wine keeps a folder's permissions only as its Unix mode, where the others' bits are
+        # what every user may do.
+        self.assertEqual(os.stat(folder).st_mode & 0o002, 0)
+        self.assertEqual(self.uninstall_quietly(root="HKLM"), 0)
+        self.assertIsNone(self.entry("HKLM"))
+
+
 class RuntimeRule(InstallerSession):
     """Which registrations count as an installed WebView2 Runtime: the program's own rule. The
     bootstrapper's address is a local server; a request to it is a download attempt."""
