@@ -362,11 +362,28 @@ Section "un.${PRODUCT}" SectionUninstallProgram
   ${If} $EXEDIR == $INSTDIR
     ; Started in place (_?=, as the quiet uninstall command runs it, so that the caller waits and
     ; gets the exit status): its own file stays open while it runs. A copy from the temporary
-    ; folder removes the file and the folder once this process has ended.
-    System::Call 'kernel32::GetCurrentProcessId() i .r0'
+    ; folder removes the file and the folder once this process has ended. The copy waits on a
+    ; handle of this process that it inherits: unlike a process id, which may name another
+    ; process by the time the copy gets to it, the handle names this process until it is closed.
     GetTempFileName $1
     CopyFiles /SILENT "$EXEPATH" "$1"
-    Exec '"$1" /S /CLEANUP=$0 _?=$INSTDIR'
+    System::Call 'kernel32::GetCurrentProcess() p .r2'
+    System::Call 'kernel32::DuplicateHandle(p r2, p r2, p r2, *p .r0, i ${SYNCHRONIZE}, i 1, i 0)'
+    StrCpy $3 '"$1" /S /CLEANUP=$0 _?=$INSTDIR'
+    System::Alloc 104 ; STARTUPINFOW
+    Pop $4
+    System::Call '*$4(i 104)'
+    System::Alloc 24 ; PROCESS_INFORMATION
+    Pop $5
+    System::Call 'kernel32::CreateProcessW(p 0, w r3, p 0, p 0, i 1, i 0, p 0, p 0, p r4, p r5) i .r6'
+    ${If} $6 <> 0
+      System::Call '*$5(p .r6, p .r7)'
+      System::Call 'kernel32::CloseHandle(p r6)'
+      System::Call 'kernel32::CloseHandle(p r7)'
+    ${EndIf}
+    System::Free $4
+    System::Free $5
+    System::Call 'kernel32::CloseHandle(p r0)'
   ${Else}
     Delete "$INSTDIR\${UNINSTALLER}"
   ${EndIf}
@@ -407,12 +424,10 @@ Function un.onInit
 FunctionEnd
 
 Function un.RemoveAfterUninstaller
-  ; The copy started by an uninstaller that ran in place ($R1: its process id).
-  System::Call 'kernel32::OpenProcess(i ${SYNCHRONIZE}, i 0, i R1) p .r0'
-  ${If} $0 != 0
-    System::Call 'kernel32::WaitForSingleObject(p r0, i -1)'
-    System::Call 'kernel32::CloseHandle(p r0)'
-  ${EndIf}
+  ; The copy started by an uninstaller that ran in place ($R1: the inherited handle of its
+  ; process).
+  System::Call 'kernel32::WaitForSingleObject(p R1, i -1)'
+  System::Call 'kernel32::CloseHandle(p R1)'
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
   Quit
