@@ -36,6 +36,8 @@ SetCompressor /SOLID lzma
 ; the folder above (which, like C:\, may let every user write).
 !define MACHINE_FOLDER_SDDL "O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
 !define EXIT_FAILED 2
+; Per machine, the folder of the install folder where the runtime's bootstrapper runs.
+!define RUNTIME_SETUP_FOLDER "webview2-setup"
 
 ; The WebView2 Runtime: registered when its client key holds a version ("pv") that is not empty
 ; and not 0.0.0.0, per machine (either registry view) or per user.
@@ -300,15 +302,9 @@ Function RuntimeNotInstalled
   Pop $0
 FunctionEnd
 
-Section "-WebView2 Runtime" SectionRuntime
-  Call IsWebView2Registered
-  Pop $0
-  ${If} $0 = 1
-    DetailPrint "The WebView2 Runtime is installed."
-    Return
-  ${EndIf}
-  InitPluginsDir
-  StrCpy $2 "$PLUGINSDIR\MicrosoftEdgeWebview2Setup.exe"
+Function InstallRuntime
+  ; Downloads the bootstrapper into the folder $R9 and runs it there through its checker.
+  StrCpy $2 "$R9\MicrosoftEdgeWebview2Setup.exe"
   DetailPrint "Downloading the WebView2 Runtime from ${WEBVIEW2_BOOTSTRAPPER_URL}"
   System::Call \
     'urlmon::URLDownloadToFileW(p 0, w "${WEBVIEW2_BOOTSTRAPPER_URL}", w r2, i 0, p 0) i .r0'
@@ -320,9 +316,9 @@ Section "-WebView2 Runtime" SectionRuntime
   ${EndIf}
   ; The downloaded bootstrapper runs only with Microsoft's valid signature, and only when it says
   ; it is the bootstrapper.
-  File "/oname=$PLUGINSDIR\run_signed.exe" "${RUN_SIGNED}"
+  File "/oname=$R9\run_signed.exe" "${RUN_SIGNED}"
   DetailPrint "Installing the WebView2 Runtime"
-  nsExec::ExecToStack '"$PLUGINSDIR\run_signed.exe" "$2" "${WEBVIEW2_PUBLISHER}" \
+  nsExec::ExecToStack '"$R9\run_signed.exe" "$2" "${WEBVIEW2_PUBLISHER}" \
     "${WEBVIEW2_DESCRIPTION}" /silent /install'
   Pop $0
   Pop $1
@@ -351,6 +347,29 @@ Section "-WebView2 Runtime" SectionRuntime
     Push "its installer ran but registered no runtime"
     Call RuntimeNotInstalled
   ${EndIf}
+FunctionEnd
+
+Section "-WebView2 Runtime" SectionRuntime
+  Call IsWebView2Registered
+  Pop $0
+  ${If} $0 = 1
+    DetailPrint "The WebView2 Runtime is installed."
+    Return
+  ${EndIf}
+  ; Where the bootstrapper and its checker run. NSIS 3.08's plug-ins folder lies, for an
+  ; installer run as SYSTEM, in C:\Windows\Temp, where any user may put files first; per machine
+  ; they run in a folder of the install folder, which only administrators and SYSTEM may write.
+  ${If} $PerMachine = 1
+    StrCpy $R9 "$INSTDIR\${RUNTIME_SETUP_FOLDER}"
+    CreateDirectory "$R9"
+  ${Else}
+    InitPluginsDir
+    StrCpy $R9 "$PLUGINSDIR"
+  ${EndIf}
+  Call InstallRuntime
+  ${If} $PerMachine = 1
+    RMDir /r "$R9"
+  ${EndIf}
 SectionEnd
 
 ; The uninstaller.
@@ -359,6 +378,7 @@ Section "un.${PRODUCT}" SectionUninstallProgram
   SectionIn RO
   Call un.EnsureClientClosed
   !include "${REMOVE_FILES}"
+  RMDir /r "$INSTDIR\${RUNTIME_SETUP_FOLDER}"
   ${If} $EXEDIR == $INSTDIR
     ; Started in place (_?=, as the quiet uninstall command runs it, so that the caller waits and
     ; gets the exit status): its own file stays open while it runs. A copy from the temporary

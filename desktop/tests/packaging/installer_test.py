@@ -521,6 +521,20 @@ class TrustedBootstrapper(InstallerSession):
         self.assertRegex(values["test_command_line"], r" /silent /install$")
         self.assertEqual(len(self.log_lines()), lines_before)
 
+    def test_4_per_machine_the_bootstrapper_runs_in_a_folder_only_administrators_may_write(self):
+        # The install folder, whose permissions the installer has just set; the plug-ins folder
+        # would be the installing account's temporary folder (C:\Windows\Temp for SYSTEM).
+        self.assertEqual(self.install(self.expecting_test_publisher, "/ALLUSERS"),
+                         EXIT_RUNTIME_MISSING)
+        # The stand-in registers the runtime for the user, which per machine does not count.
+        self.assertRegex(self.log_lines()[-1], r"its installer ran but registered no runtime$")
+        self.assertEqual(self.runtime_values()["test_program_path"],
+                         "C:\\Program Files\\Corvanta ERP\\webview2-setup\\"
+                         "MicrosoftEdgeWebview2Setup.exe")
+        self.assertEqual(sorted(os.listdir(os.path.join(self.drive_c, "Program Files",
+                                                        "Corvanta ERP"))),
+                         ["corvanta-erp.exe", "uninstall.exe"])
+
 
 def main():
     global ARGS
