@@ -19,6 +19,7 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "WordFunc.nsh"
 !include "Sections.nsh"
 
 !define PRODUCT "Corvanta ERP"
@@ -381,29 +382,8 @@ Section "un.${PRODUCT}" SectionUninstallProgram
   RMDir /r "$INSTDIR\${RUNTIME_SETUP_FOLDER}"
   ${If} $EXEDIR == $INSTDIR
     ; Started in place (_?=, as the quiet uninstall command runs it, so that the caller waits and
-    ; gets the exit status): its own file stays open while it runs. A copy from the temporary
-    ; folder removes the file and the folder once this process has ended. The copy waits on a
-    ; handle of this process that it inherits: unlike a process id, which may name another
-    ; process by the time the copy gets to it, the handle names this process until it is closed.
-    GetTempFileName $1
-    CopyFiles /SILENT "$EXEPATH" "$1"
-    System::Call 'kernel32::GetCurrentProcess() p .r2'
-    System::Call 'kernel32::DuplicateHandle(p r2, p r2, p r2, *p .r0, i ${SYNCHRONIZE}, i 1, i 0)'
-    StrCpy $3 '"$1" /S /CLEANUP=$0 _?=$INSTDIR'
-    System::Alloc 104 ; STARTUPINFOW
-    Pop $4
-    System::Call '*$4(i 104)'
-    System::Alloc 24 ; PROCESS_INFORMATION
-    Pop $5
-    System::Call 'kernel32::CreateProcessW(p 0, w r3, p 0, p 0, i 1, i 0, p 0, p 0, p r4, p r5) i .r6'
-    ${If} $6 <> 0
-      System::Call '*$5(p .r6, p .r7)'
-      System::Call 'kernel32::CloseHandle(p r6)'
-      System::Call 'kernel32::CloseHandle(p r7)'
-    ${EndIf}
-    System::Free $4
-    System::Free $5
-    System::Call 'kernel32::CloseHandle(p r0)'
+    ; gets the exit status): its own file stays open while it runs.
+    Call un.StartRemover
   ${Else}
     Delete "$INSTDIR\${UNINSTALLER}"
   ${EndIf}
@@ -441,6 +421,58 @@ Function un.onInit
     !insertmacro SelectSection ${SectionPurge}
   ${EndIf}
   Call un.EnsureClientClosed
+FunctionEnd
+
+Function un.StartRemover
+  ; Leaves the removal of this uninstaller's file and folder to a copy of it, run from the
+  ; temporary folder once this process has ended. The copy waits on a handle of this process that
+  ; it inherits: unlike a process id, which may name another process by the time the copy gets
+  ; to it, the handle names this process until it is closed. A command script runs the copy,
+  ; waits for its end, then deletes it and itself: a program's file can go only once the program
+  ; has ended, so the last to go is one that Windows can delete while it runs.
+  ; Renamed to what Windows runs; a rename never replaces a file that is there already.
+  ClearErrors
+  GetTempFileName $1
+  Rename "$1" "$1.exe"
+  GetTempFileName $2
+  Rename "$2" "$2.cmd"
+  ${If} ${Errors}
+    Push "the uninstaller's folder is left: its remover could not be prepared"
+    Call un.WriteLog
+    Return
+  ${EndIf}
+  StrCpy $1 "$1.exe"
+  StrCpy $2 "$2.cmd"
+  CopyFiles /SILENT "$EXEPATH" "$1"
+  System::Call 'kernel32::GetCurrentProcess() p .r3'
+  System::Call 'kernel32::DuplicateHandle(p r3, p r3, p r3, *p .r0, i ${SYNCHRONIZE}, i 1, i 0)'
+  ; The folder stands unquoted after _?=: the command script's own characters escaped.
+  ${WordReplace} "$INSTDIR" "%" "%%" "+" $3
+  ${WordReplace} "$3" "^" "^^" "+" $3
+  ${WordReplace} "$3" "&" "^&" "+" $3
+  FileOpen $4 "$2" w
+  FileWrite $4 '@"$1" /S /CLEANUP=$0 _?=$3$\r$\n'
+  FileWrite $4 '@del /f /q "$1"$\r$\n'
+  ; Its last line: cmd reads the script a line at a time, so it may delete it.
+  FileWrite $4 '@del /f /q "%~f0"$\r$\n'
+  FileClose $4
+  StrCpy $3 '"$SYSDIR\cmd.exe" /d /c ""$2""'
+  System::Alloc 104 ; STARTUPINFOW
+  Pop $4
+  System::Call '*$4(i 104)'
+  System::Alloc 24 ; PROCESS_INFORMATION
+  Pop $5
+  ; Handles inherited, no console window.
+  System::Call 'kernel32::CreateProcessW(p 0, w r3, p 0, p 0, i 1, i 0x08000000, p 0, p 0, \
+    p r4, p r5) i .r6'
+  ${If} $6 <> 0
+    System::Call '*$5(p .r6, p .r7)'
+    System::Call 'kernel32::CloseHandle(p r6)'
+    System::Call 'kernel32::CloseHandle(p r7)'
+  ${EndIf}
+  System::Free $4
+  System::Free $5
+  System::Call 'kernel32::CloseHandle(p r0)'
 FunctionEnd
 
 Function un.RemoveAfterUninstaller

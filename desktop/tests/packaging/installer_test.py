@@ -183,6 +183,7 @@ class InstallerSession(WithSession):
     def uninstall_quietly(self, *options, root="HKCU"):
         """Runs the entry's quiet uninstall command line as it stands, as a deployment tool does
         (options go before its last argument, which names the folder)."""
+        temp_before = self.temp_entries()
         command = self.entry(root)["QuietUninstallString"]
         program_and_switches, folder = command.rsplit(" _?=", 1)
         script = os.path.join(self.work, "uninstall.bat")
@@ -190,12 +191,21 @@ class InstallerSession(WithSession):
             batch.write(f"@{program_and_switches} {' '.join(options)} _?={folder}\r\n"
                         "@exit /b %errorlevel%\r\n")
         status = self.session.run("cmd", "/c", windows_path(script)).returncode
-        # The uninstaller's own file and its folder go right after it has ended.
+        # The uninstaller's own file and its folder go right after it has ended, and then the
+        # copy that removed them, with the command script that ran it.
         unix_folder = self.session.run("winepath", "-u", folder).stdout.strip()
         deadline = time.monotonic() + 60
-        while os.path.exists(unix_folder) and time.monotonic() < deadline:
+        while ((os.path.exists(unix_folder) or self.temp_entries() - temp_before)
+               and time.monotonic() < deadline):
             time.sleep(0.1)
+        self.assertEqual(self.temp_entries() - temp_before, set())
         return status
+
+    def temp_entries(self):
+        """What the temporary folder holds, but the installer's log."""
+        temp = os.path.dirname(self.log)
+        return set(os.listdir(temp)) - {os.path.basename(self.log)} if os.path.isdir(temp) \
+            else set()
 
     def make_profile(self):
         os.makedirs(self.profile, exist_ok=True)
