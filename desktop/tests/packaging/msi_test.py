@@ -156,15 +156,18 @@ class PackageTables(unittest.TestCase):
         with open(programs[0], "rb") as program:
             self.assertIn(MARKER + b"MSI\0", program.read())
 
-    def test_signed_with_a_certificate_and_a_tampered_copy_fails_verification(self):
+    def test_signed_with_its_program_and_a_tampered_copy_fails_verification(self):
         certificate = TestCertificate(self.work, "Corvanta Test Signing")
         signed = build_msi(os.path.join(self.work, "signed.msi"), ARGS.version,
                            environment=certificate.signing_environment())
         self.assertTrue(certificate.verifies(signed))
         self.assertFalse(certificate.verifies(self.package))  # unsigned without a certificate
+        extracted = os.path.join(self.work, "signed")
+        subprocess.run(["msiextract", "-C", extracted, signed], check=True, capture_output=True)
+        (program,) = [os.path.join(folder, name) for folder, _, names in os.walk(extracted)
+                      for name in names]
+        self.assertTrue(certificate.verifies(program))
         tampered = os.path.join(self.work, "tampered.msi")
-        subprocess.run(["msiextract", "-C", os.path.join(self.work, "signed"), signed],
-                       check=True, capture_output=True)
         shutil.copyfile(signed, tampered)
         # One byte of the packed program's cabinet changed.
         with open(tampered, "r+b") as data:
