@@ -2,7 +2,8 @@
 ;
 ; Defines given by make_installer.sh: VERSION (the version text), VERSION_NUMERIC (a.b.c.d),
 ; INSTALL_FILES and REMOVE_FILES (the File and Delete lines of the staged program files),
-; RUN_SIGNED (run_signed.exe), ICON (icon.ico), OUTFILE; SIGN_COMMAND when the installer and its uninstaller are to be signed.
+; RUN_SIGNED (run_signed.exe), ICON (icon.ico), OUTFILE; SIGN_COMMAND when the installer and its
+; uninstaller are to be signed.
 ;
 ; Command line: /S silent, /ALLUSERS per machine (administrators), /DESKTOPSHORTCUT,
 ; /D=FOLDER (last). The uninstaller: /S silent, /PURGE also removes the user's data.
