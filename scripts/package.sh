@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the release packages into build/packages/: the Windows installer (NSIS) from the
-# windows preset and the Debian package from the linux preset. Both carry the version of the
+# Builds the release packages into build/packages/: the Windows installer (NSIS) and the Windows
+# Installer package for deployment tools (MSI, per machine) from the windows preset, with the
+# same staged files, and the Debian package from the linux preset. All carry the version of the
 # build setting CORVANTA_VERSION_TEXT.
 #
 # Signing (Windows): set CORVANTA_SIGN_PKCS12 to a PKCS#12 file, CORVANTA_SIGN_PASSWORD to its
 # password and CORVANTA_SIGN_TIMESTAMP_URL to a time-stamp server; without CORVANTA_SIGN_PKCS12
-# the installer is unsigned. See desktop/packaging/windows/sign.sh.
+# the installers are unsigned. See desktop/packaging/windows/sign.sh.
 # CORVANTA_WEBVIEW2_BOOTSTRAPPER_URL: where the installer downloads the WebView2 Runtime's
 # bootstrapper (default: Microsoft's Evergreen bootstrapper link).
 set -euo pipefail
@@ -14,7 +15,7 @@ cd "$root"
 jobs=$(nproc)
 
 # What packaging needs (the Windows cross toolchain, Brotli's source for the Windows build, NSIS,
-# the Debian tools), as the README's other commands set themselves up; quick when all is there.
+# wixl, the Debian tools), as the README's other commands set themselves up; quick when all is there.
 ./scripts/setup.sh
 
 cmake --preset linux >/dev/null
@@ -38,7 +39,10 @@ if [ -n "${CORVANTA_WEBVIEW2_BOOTSTRAPPER_URL:-}" ]; then
 fi
 desktop/packaging/windows/make_installer.sh "$version" build/windows/desktop/src/corvanta-erp.exe \
   build/windows/desktop/packaging/run_signed.exe "$installer" "${defines[@]}"
+msi="$out/corvanta-erp_${version}_x64.msi"
+desktop/packaging/windows/make_msi.sh "$version" build/windows/desktop/src/corvanta-erp.exe "$msi"
 deb="$out/corvanta-erp_$(printf '%s' "$version" | sed -E 's/^([0-9.]+)-/\1~/')_amd64.deb"
 desktop/packaging/linux/make_deb.sh "$version" build/linux/desktop/src/corvanta-erp "$deb"
 echo "$installer"
+echo "$msi"
 echo "$deb"

@@ -1,8 +1,9 @@
 ; The Windows installer of Corvanta ERP, built by make_installer.sh with makensis.
 ;
 ; Defines given by make_installer.sh: VERSION (the version text), VERSION_NUMERIC (a.b.c.d),
-; PROGRAM (the packaged corvanta-erp.exe), RUN_SIGNED (run_signed.exe), ICON (icon.ico),
-; OUTFILE; SIGN_COMMAND when the installer and its uninstaller are to be signed.
+; INSTALL_FILES and REMOVE_FILES (the File and Delete lines of the staged program files),
+; RUN_SIGNED (run_signed.exe), ICON (icon.ico), OUTFILE; SIGN_COMMAND when the installer and its
+; uninstaller are to be signed.
 ;
 ; Command line: /S silent, /ALLUSERS per machine (administrators), /DESKTOPSHORTCUT,
 ; /D=FOLDER (last). The uninstaller: /S silent, /PURGE also removes the user's data.
@@ -19,6 +20,7 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "WordFunc.nsh"
 !include "Sections.nsh"
 
 !define PRODUCT "Corvanta ERP"
@@ -31,6 +33,13 @@ SetCompressor /SOLID lzma
 ; The program's main window, by which a running client is found.
 !define WINDOW_CLASS "SkiffWindow"
 !define SYNCHRONIZE 0x00100000
+; A per-machine install folder's permissions, as Program Files has them: owned by the
+; administrators, who and SYSTEM may do everything; users read and run; nothing inherited from
+; the folder above (which, like C:\, may let every user write).
+!define MACHINE_FOLDER_SDDL "O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
+!define EXIT_FAILED 2
+; Per machine, the folder of the install folder where the runtime's bootstrapper runs.
+!define RUNTIME_SETUP_FOLDER "webview2-setup"
 
 ; The WebView2 Runtime: registered when its client key holds a version ("pv") that is not empty
 ; and not 0.0.0.0, per machine (either registry view) or per user.
@@ -39,9 +48,13 @@ SetCompressor /SOLID lzma
   ; Microsoft's Evergreen bootstrapper.
   !define WEBVIEW2_BOOTSTRAPPER_URL "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
 !endif
-; The common name of the certificate that must have signed the bootstrapper.
+; The common name of the certificate that must have signed the bootstrapper, and the file
+; description its version information must carry (as Microsoft's own deployment samples give it).
 !ifndef WEBVIEW2_PUBLISHER
   !define WEBVIEW2_PUBLISHER "Microsoft Corporation"
+!endif
+!ifndef WEBVIEW2_DESCRIPTION
+  !define WEBVIEW2_DESCRIPTION "Microsoft Edge WebView2 Update Setup"
 !endif
 !define WEBVIEW2_PAGE "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
 
@@ -158,11 +171,51 @@ Var PerMachine
 !insertmacro ChooseScopeFunction ""
 !insertmacro ChooseScopeFunction "un."
 
+Function RestrictMachineFolder
+  ; Creates $INSTDIR with the machine folder's permissions, or puts them on the folder that is
+  ; there (its files included), before anything is written into it.
+  ${GetParent} "$INSTDIR" $0
+  CreateDirectory "$0"
+  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW( \
+    w "${MACHINE_FOLDER_SDDL}", i 1, *p .r1, p 0) i .r0'
+  ${If} $0 = 0
+    Push "the install folder's permissions cannot be prepared"
+    Goto failed
+  ${EndIf}
+  System::Call '*(i 24, i 0, p r1, i 0, i 0) p .r2'
+  System::Call 'kernel32::CreateDirectoryW(w "$INSTDIR", p r2) i .r0 ?e'
+  Pop $3
+  ${If} $0 = 0
+  ${AndIf} $3 = 183 ; ERROR_ALREADY_EXISTS
+    System::Call 'advapi32::GetSecurityDescriptorOwner(p r1, *p .r4, *i .r5) i .r0'
+    System::Call 'advapi32::GetSecurityDescriptorDacl(p r1, *i .r5, *p .r6, *i .r5) i .r0'
+    ; OWNER | DACL | PROTECTED_DACL, which also gives the files inside the folder's entries.
+    System::Call 'advapi32::SetNamedSecurityInfoW(w "$INSTDIR", i 1, i 0x80000005, p r4, p 0, \
+      p r6, p 0) i .r3'
+    ${If} $3 = 0
+      StrCpy $0 1
+    ${EndIf}
+  ${EndIf}
+  System::Free $2
+  System::Call 'kernel32::LocalFree(p r1)'
+  ${If} $0 <> 0
+    Return
+  ${EndIf}
+  Push "the permissions of $INSTDIR cannot be set (error $3)"
+  failed:
+  Call WriteLog
+  SetErrorLevel ${EXIT_FAILED}
+  Quit
+FunctionEnd
+
 Section "${PRODUCT}" SectionProgram
   SectionIn RO
   Call EnsureClientClosed
+  ${If} $PerMachine = 1
+    Call RestrictMachineFolder
+  ${EndIf}
   SetOutPath "$INSTDIR"
-  File "/oname=${EXE}" "${PROGRAM}"
+  !include "${INSTALL_FILES}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0
 
@@ -251,15 +304,9 @@ Function RuntimeNotInstalled
   Pop $0
 FunctionEnd
 
-Section "-WebView2 Runtime" SectionRuntime
-  Call IsWebView2Registered
-  Pop $0
-  ${If} $0 = 1
-    DetailPrint "The WebView2 Runtime is installed."
-    Return
-  ${EndIf}
-  InitPluginsDir
-  StrCpy $2 "$PLUGINSDIR\MicrosoftEdgeWebview2Setup.exe"
+Function InstallRuntime
+  ; Downloads the bootstrapper into the folder $R9 and runs it there through its checker.
+  StrCpy $2 "$R9\MicrosoftEdgeWebview2Setup.exe"
   DetailPrint "Downloading the WebView2 Runtime from ${WEBVIEW2_BOOTSTRAPPER_URL}"
   System::Call \
     'urlmon::URLDownloadToFileW(p 0, w "${WEBVIEW2_BOOTSTRAPPER_URL}", w r2, i 0, p 0) i .r0'
@@ -269,10 +316,12 @@ Section "-WebView2 Runtime" SectionRuntime
     Call RuntimeNotInstalled
     Return
   ${EndIf}
-  ; The downloaded bootstrapper runs only with Microsoft's valid signature.
-  File "/oname=$PLUGINSDIR\run_signed.exe" "${RUN_SIGNED}"
+  ; The downloaded bootstrapper runs only with Microsoft's valid signature, and only when it says
+  ; it is the bootstrapper.
+  File "/oname=$R9\run_signed.exe" "${RUN_SIGNED}"
   DetailPrint "Installing the WebView2 Runtime"
-  nsExec::ExecToStack '"$PLUGINSDIR\run_signed.exe" "$2" "${WEBVIEW2_PUBLISHER}" /silent /install'
+  nsExec::ExecToStack '"$R9\run_signed.exe" "$2" "${WEBVIEW2_PUBLISHER}" \
+    "${WEBVIEW2_DESCRIPTION}" /silent /install'
   Pop $0
   Pop $1
   Delete "$2"
@@ -285,7 +334,11 @@ Section "-WebView2 Runtime" SectionRuntime
     ${EndIf}
     StrCpy $1 $1 -1
   ${Loop}
-  ${If} $0 != 0
+  ${If} $0 == 4
+    ; Ran, but no revocation service could be reached: as Windows does, that is no refusal.
+    Push "the WebView2 Runtime's installer ran without a revocation check: $1"
+    Call WriteLog
+  ${ElseIf} $0 != 0
     Push "its installer was not run or failed ($1)"
     Call RuntimeNotInstalled
     Return
@@ -296,6 +349,29 @@ Section "-WebView2 Runtime" SectionRuntime
     Push "its installer ran but registered no runtime"
     Call RuntimeNotInstalled
   ${EndIf}
+FunctionEnd
+
+Section "-WebView2 Runtime" SectionRuntime
+  Call IsWebView2Registered
+  Pop $0
+  ${If} $0 = 1
+    DetailPrint "The WebView2 Runtime is installed."
+    Return
+  ${EndIf}
+  ; Where the bootstrapper and its checker run. NSIS 3.08's plug-ins folder lies, for an
+  ; installer run as SYSTEM, in C:\Windows\Temp, where any user may put files first; per machine
+  ; they run in a folder of the install folder, which only administrators and SYSTEM may write.
+  ${If} $PerMachine = 1
+    StrCpy $R9 "$INSTDIR\${RUNTIME_SETUP_FOLDER}"
+    CreateDirectory "$R9"
+  ${Else}
+    InitPluginsDir
+    StrCpy $R9 "$PLUGINSDIR"
+  ${EndIf}
+  Call InstallRuntime
+  ${If} $PerMachine = 1
+    RMDir /r "$R9"
+  ${EndIf}
 SectionEnd
 
 ; The uninstaller.
@@ -303,15 +379,12 @@ SectionEnd
 Section "un.${PRODUCT}" SectionUninstallProgram
   SectionIn RO
   Call un.EnsureClientClosed
-  Delete "$INSTDIR\${EXE}"
+  !include "${REMOVE_FILES}"
+  RMDir /r "$INSTDIR\${RUNTIME_SETUP_FOLDER}"
   ${If} $EXEDIR == $INSTDIR
     ; Started in place (_?=, as the quiet uninstall command runs it, so that the caller waits and
-    ; gets the exit status): its own file stays open while it runs. A copy from the temporary
-    ; folder removes the file and the folder once this process has ended.
-    System::Call 'kernel32::GetCurrentProcessId() i .r0'
-    GetTempFileName $1
-    CopyFiles /SILENT "$EXEPATH" "$1"
-    Exec '"$1" /S /CLEANUP=$0 _?=$INSTDIR'
+    ; gets the exit status): its own file stays open while it runs.
+    Call un.StartRemover
   ${Else}
     Delete "$INSTDIR\${UNINSTALLER}"
   ${EndIf}
@@ -351,13 +424,63 @@ Function un.onInit
   Call un.EnsureClientClosed
 FunctionEnd
 
-Function un.RemoveAfterUninstaller
-  ; The copy started by an uninstaller that ran in place ($R1: its process id).
-  System::Call 'kernel32::OpenProcess(i ${SYNCHRONIZE}, i 0, i R1) p .r0'
-  ${If} $0 != 0
-    System::Call 'kernel32::WaitForSingleObject(p r0, i -1)'
-    System::Call 'kernel32::CloseHandle(p r0)'
+Function un.StartRemover
+  ; Leaves the removal of this uninstaller's file and folder to a copy of it, run from the
+  ; temporary folder once this process has ended. The copy waits on a handle of this process that
+  ; it inherits: unlike a process id, which may name another process by the time the copy gets
+  ; to it, the handle names this process until it is closed. A command script runs the copy,
+  ; waits for its end, then deletes it and itself: a program's file can go only once the program
+  ; has ended, so the last to go is one that Windows can delete while it runs.
+  ; Renamed to what Windows runs; a rename never replaces a file that is there already.
+  ClearErrors
+  GetTempFileName $1
+  Rename "$1" "$1.exe"
+  GetTempFileName $2
+  Rename "$2" "$2.cmd"
+  ${If} ${Errors}
+    Push "the uninstaller's folder is left: its remover could not be prepared"
+    Call un.WriteLog
+    Return
   ${EndIf}
+  StrCpy $1 "$1.exe"
+  StrCpy $2 "$2.cmd"
+  CopyFiles /SILENT "$EXEPATH" "$1"
+  System::Call 'kernel32::GetCurrentProcess() p .r3'
+  System::Call 'kernel32::DuplicateHandle(p r3, p r3, p r3, *p .r0, i ${SYNCHRONIZE}, i 1, i 0)'
+  ; The folder stands unquoted after _?=: the command script's own characters escaped.
+  ${WordReplace} "$INSTDIR" "%" "%%" "+" $3
+  ${WordReplace} "$3" "^" "^^" "+" $3
+  ${WordReplace} "$3" "&" "^&" "+" $3
+  FileOpen $4 "$2" w
+  FileWrite $4 '@"$1" /S /CLEANUP=$0 _?=$3$\r$\n'
+  FileWrite $4 '@del /f /q "$1"$\r$\n'
+  ; Its last line: cmd reads the script a line at a time, so it may delete it.
+  FileWrite $4 '@del /f /q "%~f0"$\r$\n'
+  FileClose $4
+  StrCpy $3 '"$SYSDIR\cmd.exe" /d /c ""$2""'
+  System::Alloc 104 ; STARTUPINFOW
+  Pop $4
+  System::Call '*$4(i 104)'
+  System::Alloc 24 ; PROCESS_INFORMATION
+  Pop $5
+  ; Handles inherited, no console window.
+  System::Call 'kernel32::CreateProcessW(p 0, w r3, p 0, p 0, i 1, i 0x08000000, p 0, p 0, \
+    p r4, p r5) i .r6'
+  ${If} $6 <> 0
+    System::Call '*$5(p .r6, p .r7)'
+    System::Call 'kernel32::CloseHandle(p r6)'
+    System::Call 'kernel32::CloseHandle(p r7)'
+  ${EndIf}
+  System::Free $4
+  System::Free $5
+  System::Call 'kernel32::CloseHandle(p r0)'
+FunctionEnd
+
+Function un.RemoveAfterUninstaller
+  ; The copy started by an uninstaller that ran in place ($R1: the inherited handle of its
+  ; process).
+  System::Call 'kernel32::WaitForSingleObject(p R1, i -1)'
+  System::Call 'kernel32::CloseHandle(p R1)'
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
   Quit

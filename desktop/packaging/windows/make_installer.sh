@@ -4,8 +4,9 @@
 #   make_installer.sh VERSION PROGRAM RUN_SIGNED OUTPUT [makensis option...]
 #
 # VERSION is the version text ("1.0.0", "1.2.0-rc.1"); PROGRAM the built corvanta-erp.exe,
-# which is copied and given the package-format code NSS; RUN_SIGNED the installer's helper
-# run_signed.exe. Further options go to makensis (-DWEBVIEW2_BOOTSTRAPPER_URL=...).
+# staged with the package-format code NSS (stage_files.sh, the file list the MSI packs too);
+# RUN_SIGNED the installer's helper run_signed.exe. Further options go to makensis
+# (-DWEBVIEW2_BOOTSTRAPPER_URL=...).
 # With CORVANTA_SIGN_PKCS12 set, the program, the helper, the installer and its uninstaller are
 # signed (see sign.sh).
 set -euo pipefail
@@ -19,18 +20,23 @@ numeric=$(printf '%s' "$version" | sed -nE 's/^([0-9]+)\.([0-9]+)\.([0-9]+)([-+]
 
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
-cp "$program" "$staging/corvanta-erp.exe"
+"$here/stage_files.sh" "$program" NSS "$staging/files"
+# The staged files, one line each to install and to remove.
+for file in "$staging"/files/*; do
+  name=$(basename "$file")
+  printf 'File "/oname=%s" "%s"\n' "$name" "$file" >>"$staging/install_files.nsh"
+  printf 'Delete "$INSTDIR\\%s"\n' "$name" >>"$staging/remove_files.nsh"
+done
 cp "$run_signed" "$staging/run_signed.exe"
-python3 "$root/desktop/tools/set_bundle_type.py" "$staging/corvanta-erp.exe" NSS
 defines=()
 if [ -n "${CORVANTA_SIGN_PKCS12:-}" ]; then
-  "$here/sign.sh" "$staging/corvanta-erp.exe"
   "$here/sign.sh" "$staging/run_signed.exe"
   defines+=("-DSIGN_COMMAND=\"$here/sign.sh\"")
 fi
 mkdir -p "$(dirname "$output")"
 makensis -V2 -NOCD \
   "-DVERSION=$version" "-DVERSION_NUMERIC=$numeric" \
-  "-DPROGRAM=$staging/corvanta-erp.exe" "-DRUN_SIGNED=$staging/run_signed.exe" \
+  "-DINSTALL_FILES=$staging/install_files.nsh" "-DREMOVE_FILES=$staging/remove_files.nsh" \
+  "-DRUN_SIGNED=$staging/run_signed.exe" \
   "-DICON=$root/desktop/icons/icon.ico" "-DOUTFILE=$(realpath -m "$output")" \
   "${defines[@]}" "$@" "$here/installer.nsi"

@@ -1,16 +1,22 @@
 // Runs a downloaded program only when its Authenticode signature is intact, chains to a root the
-// system trusts and was made by the expected publisher. The installer runs the WebView2
-// Runtime's bootstrapper through it.
+// system trusts, was made by the expected publisher and its certificates are not revoked, and
+// when the file's own version information says it is the expected program. The installer runs
+// the WebView2 Runtime's bootstrapper through it.
 //
-//   run_signed PROGRAM PUBLISHER [ARGUMENT...]
+//   run_signed PROGRAM PUBLISHER DESCRIPTION [ARGUMENT...]
 //
-// PUBLISHER is the common name of the signing certificate ("Microsoft Corporation"). The file
-// stays open, shared for reading only, from the check until the program has ended, so nobody
-// can replace it in between. Prints one line on standard output and exits with:
+// PUBLISHER is the common name of the signing certificate ("Microsoft Corporation"), DESCRIPTION
+// the file description its version information must carry. Revocation is checked online; when
+// no revocation service can be reached the check goes on without it, as Windows' own checks do,
+// and the exit status says so. The file stays open, shared for reading only, from the check until
+// the program has ended, so nobody can replace it in between. Prints one line on standard output
+// and exits with:
 //   0  the program ran and exited with 0
-//   1  refused: no signature, a broken or untrusted one, or another publisher's
+//   1  refused: no signature, a broken, untrusted or revoked one, another publisher's, or a file
+//      that describes itself as another program
 //   2  the program could not be started, or it exited with another status (in the line)
 //   3  wrong arguments
+//   4  as 0, but the certificates' revocation could not be checked (no revocation service)
 #include <windows.h>
 // wintrust.h needs the declarations of windows.h first.
 #include <softpub.h>
@@ -19,6 +25,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "opener/windows_paths.hpp"
 #include "skiff/core/windows/text.hpp"
@@ -29,15 +36,16 @@ constexpr int kRan = 0;
 constexpr int kRefused = 1;
 constexpr int kFailed = 2;
 constexpr int kUsage = 3;
+constexpr int kRanWithoutRevocationCheck = 4;
 
 std::string utf8(const std::wstring& text) {
   return skiff::to_utf8(text);
 }
 
-// wintrust.dll and crypt32.dll are not known DLLs: imported, they would be looked for first beside
-// this program, in the installer's temporary folder, which for an installer run as SYSTEM lies
-// under C:\Windows\Temp, where any local user may put files. They are loaded from the system
-// folder only, before anything of theirs runs.
+// wintrust.dll, crypt32.dll and version.dll are not known DLLs: imported, they would be looked for
+// first beside this program, in the installer's temporary folder, which for an installer run as
+// SYSTEM lies under C:\Windows\Temp, where any local user may put files. They are loaded from the
+// system folder only, before anything of theirs runs.
 struct TrustFunctions {
   decltype(&WinVerifyTrust) verify_trust;
   decltype(&WTHelperProvDataFromStateData) provider_data;
@@ -45,6 +53,9 @@ struct TrustFunctions {
   decltype(&WTHelperGetProvCertFromChain) provider_certificate;
   decltype(&CertVerifyCertificateChainPolicy) verify_chain_policy;
   decltype(&CertGetNameStringW) certificate_name;
+  decltype(&GetFileVersionInfoSizeW) version_info_size;
+  decltype(&GetFileVersionInfoW) version_info;
+  decltype(&VerQueryValueW) version_value;
 };
 
 template <class Function>
@@ -56,13 +67,18 @@ bool load_function(HMODULE library, const char* name, Function& function) {
 std::optional<TrustFunctions> load_trust_functions() {
   HMODULE wintrust = LoadLibraryExW(L"wintrust.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   HMODULE crypt32 = LoadLibraryExW(L"crypt32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE version = LoadLibraryExW(L"version.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   TrustFunctions functions{};
-  if (!wintrust || !crypt32 || !load_function(wintrust, "WinVerifyTrust", functions.verify_trust) ||
+  if (!wintrust || !crypt32 || !version ||
+      !load_function(wintrust, "WinVerifyTrust", functions.verify_trust) ||
       !load_function(wintrust, "WTHelperProvDataFromStateData", functions.provider_data) ||
       !load_function(wintrust, "WTHelperGetProvSignerFromChain", functions.provider_signer) ||
       !load_function(wintrust, "WTHelperGetProvCertFromChain", functions.provider_certificate) ||
       !load_function(crypt32, "CertVerifyCertificateChainPolicy", functions.verify_chain_policy) ||
-      !load_function(crypt32, "CertGetNameStringW", functions.certificate_name)) {
+      !load_function(crypt32, "CertGetNameStringW", functions.certificate_name) ||
+      !load_function(version, "GetFileVersionInfoSizeW", functions.version_info_size) ||
+      !load_function(version, "GetFileVersionInfoW", functions.version_info) ||
+      !load_function(version, "VerQueryValueW", functions.version_value)) {
     return std::nullopt;
   }
   return functions;
@@ -88,7 +104,7 @@ LONG chain_status(const TrustFunctions& trust, PCCERT_CHAIN_CONTEXT chain) {
   return static_cast<LONG>(status.dwError);
 }
 
-Verdict verify(const TrustFunctions& trust, HANDLE file, const wchar_t* path) {
+Verdict verify(const TrustFunctions& trust, HANDLE file, const wchar_t* path, DWORD revocation) {
   WINTRUST_FILE_INFO file_info{};
   file_info.cbStruct = sizeof file_info;
   file_info.pcwszFilePath = path;
@@ -97,7 +113,8 @@ Verdict verify(const TrustFunctions& trust, HANDLE file, const wchar_t* path) {
   WINTRUST_DATA data{};
   data.cbStruct = sizeof data;
   data.dwUIChoice = WTD_UI_NONE;
-  data.fdwRevocationChecks = WTD_REVOKE_NONE;
+  data.fdwRevocationChecks = revocation;
+  if (revocation != WTD_REVOKE_NONE) data.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
   data.dwUnionChoice = WTD_CHOICE_FILE;
   data.pFile = &file_info;
   data.dwStateAction = WTD_STATEACTION_VERIFY;
@@ -122,7 +139,50 @@ Verdict verify(const TrustFunctions& trust, HANDLE file, const wchar_t* path) {
   return verdict;
 }
 
-int run(const wchar_t* program, int argc, wchar_t** argv) {
+// The file descriptions of the file's version information, one per language it carries.
+std::vector<std::wstring> file_descriptions(const TrustFunctions& trust, const wchar_t* path) {
+  DWORD ignored = 0;
+  const DWORD size = trust.version_info_size(path, &ignored);
+  std::vector<unsigned char> info(size);
+  if (size == 0 || !trust.version_info(path, 0, size, info.data())) return {};
+  struct Translation {
+    WORD language;
+    WORD code_page;
+  };
+  Translation* translations = nullptr;
+  UINT bytes = 0;
+  if (!trust.version_value(info.data(), L"\\VarFileInfo\\Translation",
+                           reinterpret_cast<void**>(&translations), &bytes)) {
+    return {};
+  }
+  std::vector<std::wstring> descriptions;
+  for (UINT i = 0; i < bytes / sizeof(Translation); ++i) {
+    wchar_t name[64];
+    std::swprintf(name, 64, L"\\StringFileInfo\\%04x%04x\\FileDescription",
+                  translations[i].language, translations[i].code_page);
+    wchar_t* text = nullptr;
+    UINT length = 0;
+    if (trust.version_value(info.data(), name, reinterpret_cast<void**>(&text), &length) &&
+        length > 0) {
+      descriptions.emplace_back(text);
+    }
+  }
+  return descriptions;
+}
+
+// A description (of any language) other than the expected one; an empty one when there is none.
+const std::wstring* other_description(const std::vector<std::wstring>& descriptions,
+                                      const std::wstring& expected) {
+  static const std::wstring none;
+  if (descriptions.empty()) return &none;
+  for (const std::wstring& description : descriptions) {
+    if (description != expected) return &description;
+  }
+  return nullptr;
+}
+
+// Runs the program; its exit status, or nothing when it could not be started.
+std::optional<DWORD> run(const wchar_t* program, int argc, wchar_t** argv) {
   std::u16string command_line;
   for (int i = 0; i < argc; ++i) {
     if (i > 0) command_line += u' ';
@@ -135,22 +195,21 @@ int run(const wchar_t* program, int argc, wchar_t** argv) {
   if (!CreateProcessW(program, reinterpret_cast<wchar_t*>(command_line.data()), nullptr, nullptr,
                       FALSE, 0, nullptr, nullptr, &startup, &process)) {
     std::printf("could not start the program (error %lu)\n", GetLastError());
-    return kFailed;
+    return std::nullopt;
   }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  std::printf("the program ran and exited with status 0x%08lX\n", status);
-  return status == 0 ? kRan : kFailed;
+  return status;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 3) {
-    std::printf("usage: run_signed PROGRAM PUBLISHER [ARGUMENT...]\n");
+  if (argc < 4) {
+    std::printf("usage: run_signed PROGRAM PUBLISHER DESCRIPTION [ARGUMENT...]\n");
     return kUsage;
   }
   // Every library this process loads from now on comes from the system folder.
@@ -163,13 +222,18 @@ int wmain(int argc, wchar_t** argv) {
   }
   const wchar_t* program = argv[1];
   const std::wstring publisher = argv[2];
+  const std::wstring description = argv[3];
   HANDLE file = CreateFileW(program, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     std::printf("refused: cannot open %s (error %lu)\n", utf8(program).c_str(), GetLastError());
     return kRefused;
   }
-  Verdict verdict = verify(*trust, file, program);
+  Verdict verdict = verify(*trust, file, program, WTD_REVOKE_WHOLECHAIN);
+  // Revocation that cannot be checked (no revocation service answers) is no refusal.
+  const bool revocation_checked = verdict.status != CERT_E_REVOCATION_FAILURE;
+  if (!revocation_checked) verdict = verify(*trust, file, program, WTD_REVOKE_NONE);
+  const std::vector<std::wstring> descriptions = file_descriptions(*trust, program);
   int outcome = kRefused;
   if (verdict.status != ERROR_SUCCESS) {
     std::printf("refused: the signature does not verify (0x%08lX)\n",
@@ -177,10 +241,22 @@ int wmain(int argc, wchar_t** argv) {
   } else if (verdict.signer != publisher) {
     std::printf("refused: signed by \"%s\", not by \"%s\"\n", utf8(verdict.signer).c_str(),
                 utf8(publisher).c_str());
+  } else if (const std::wstring* other = other_description(descriptions, description)) {
+    std::printf("refused: the file describes itself as \"%s\", not as \"%s\"\n",
+                utf8(*other).c_str(), utf8(description).c_str());
   } else {
-    // The program's own name first, then the arguments after the publisher.
-    argv[2] = argv[1];
-    outcome = run(program, argc - 2, argv + 2);
+    // The program's own name first, then the arguments after the description.
+    argv[3] = argv[1];
+    const std::optional<DWORD> status = run(program, argc - 3, argv + 3);
+    if (!status) {
+      outcome = kFailed;
+    } else {
+      std::printf("the program ran and exited with status 0x%08lX%s\n", *status,
+                  revocation_checked ? ""
+                                     : "; the revocation of its certificates could not be checked "
+                                       "(no revocation service answered)");
+      outcome = *status != 0 ? kFailed : revocation_checked ? kRan : kRanWithoutRevocationCheck;
+    }
   }
   CloseHandle(file);
   return outcome;

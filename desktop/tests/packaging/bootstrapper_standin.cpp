@@ -1,5 +1,6 @@
 // Stands in for the WebView2 Runtime's bootstrapper in the installer's tests: registers a runtime
-// for the user, as the real one does, and keeps its command line beside it for the test to read.
+// for the user, as the real one does, and keeps its command line and its own path beside it for
+// the test to read.
 #include <windows.h>
 
 #include <cwchar>
@@ -23,8 +24,11 @@ int wmain() {
                       nullptr) != ERROR_SUCCESS) {
     return 1;
   }
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
   bool written = set_text(key, L"pv", L"120.0.2210.91") &&
-                 set_text(key, L"test_command_line", GetCommandLineW());
+                 set_text(key, L"test_command_line", GetCommandLineW()) &&
+                 set_text(key, L"test_program_path", path);
   RegCloseKey(key);
   return written ? 0 : 1;
 }

@@ -183,6 +183,7 @@ class InstallerSession(WithSession):
     def uninstall_quietly(self, *options, root="HKCU"):
         """Runs the entry's quiet uninstall command line as it stands, as a deployment tool does
         (options go before its last argument, which names the folder)."""
+        temp_before = self.temp_entries()
         command = self.entry(root)["QuietUninstallString"]
         program_and_switches, folder = command.rsplit(" _?=", 1)
         script = os.path.join(self.work, "uninstall.bat")
@@ -190,12 +191,21 @@ class InstallerSession(WithSession):
             batch.write(f"@{program_and_switches} {' '.join(options)} _?={folder}\r\n"
                         "@exit /b %errorlevel%\r\n")
         status = self.session.run("cmd", "/c", windows_path(script)).returncode
-        # The uninstaller's own file and its folder go right after it has ended.
+        # The uninstaller's own file and its folder go right after it has ended, and then the
+        # copy that removed them, with the command script that ran it.
         unix_folder = self.session.run("winepath", "-u", folder).stdout.strip()
         deadline = time.monotonic() + 60
-        while os.path.exists(unix_folder) and time.monotonic() < deadline:
+        while ((os.path.exists(unix_folder) or self.temp_entries() - temp_before)
+               and time.monotonic() < deadline):
             time.sleep(0.1)
+        self.assertEqual(self.temp_entries() - temp_before, set())
         return status
+
+    def temp_entries(self):
+        """What the temporary folder holds, but the installer's log."""
+        temp = os.path.dirname(self.log)
+        return set(os.listdir(temp)) - {os.path.basename(self.log)} if os.path.isdir(temp) \
+            else set()
 
     def make_profile(self):
         os.makedirs(self.profile, exist_ok=True)
@@ -376,6 +386,20 @@ class Upgrade(InstallerSession):
         self.assertEqual(self.server.requests, [])
 
 
+    def test_a_per_machine_install_takes_from_other_users_the_right_to_write_in_its_folder(self):
+        # A folder where every user may write, as one under C:\ is by inheritance.
+        folder = os.path.join(self.drive_c, "Apps", "Corvanta")
+        os.makedirs(folder)
+        os.chmod(folder, 0o777)
+        self.assertEqual(self.install(self.current, "/ALLUSERS", "/D=C:\\Apps\\Corvanta"), 0)
+        self.assertEqual(self.entry("HKLM")["InstallLocation"], "C:\\Apps\\Corvanta")
+        # Wine keeps a folder's permissions only as its Unix mode, where the others' bits are
+        # what every user may do.
+        self.assertEqual(os.stat(folder).st_mode & 0o002, 0)
+        self.assertEqual(self.uninstall_quietly(root="HKLM"), 0)
+        self.assertIsNone(self.entry("HKLM"))
+
+
 class RuntimeRule(InstallerSession):
     """Which registrations count as an installed WebView2 Runtime: the program's own rule. The
     bootstrapper's address is a local server; a request to it is a download attempt."""
@@ -452,8 +476,9 @@ def trusted_root_entries(pem):
 
 
 class TrustedBootstrapper(InstallerSession):
-    """No WebView2 Runtime; the bootstrapper's address serves a stand-in signed with a test
-    certificate that this prefix trusts as a root."""
+    """No WebView2 Runtime; the bootstrapper's address serves files signed with a test
+    certificate that this prefix trusts as a root: the stand-in, which describes itself as the
+    bootstrapper does, or, at another address, the client's own program, which does not."""
     display = False
     publisher = "Corvanta Test Runtime"
 
@@ -461,12 +486,16 @@ class TrustedBootstrapper(InstallerSession):
     def prepare(cls):
         cls.certificate = TestCertificate(cls.work, cls.publisher)
         cls.server = cls.serve(cls.certificate.signed_bytes(ARGS.bootstrapper_standin, cls.work))
+        cls.other_program_server = cls.serve(cls.certificate.signed_bytes(ARGS.program, cls.work))
         address = "WEBVIEW2_BOOTSTRAPPER_URL=" + cls.server.url
+        test_publisher = "WEBVIEW2_PUBLISHER=" + cls.publisher
         cls.expecting_microsoft = build_installer(cls.installer_path("microsoft"), ARGS.version,
                                                   defines=[address])
         cls.expecting_test_publisher = build_installer(
-            cls.installer_path("test-publisher"), ARGS.version,
-            defines=[address, "WEBVIEW2_PUBLISHER=" + cls.publisher])
+            cls.installer_path("test-publisher"), ARGS.version, defines=[address, test_publisher])
+        cls.fetching_another_program = build_installer(
+            cls.installer_path("another-program"), ARGS.version,
+            defines=["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.other_program_server.url, test_publisher])
 
     @classmethod
     def prepare_prefix(cls):
@@ -484,7 +513,16 @@ class TrustedBootstrapper(InstallerSession):
             f'(refused: signed by "{self.publisher}", not by "Microsoft Corporation")') + "$")
         self.assertEqual(self.runtime_values(), {})
 
-    def test_2_the_publishers_bootstrapper_runs_silently_and_registers_the_runtime(self):
+    def test_2_another_program_of_the_trusted_publisher_is_not_run(self):
+        self.assertEqual(self.install(self.fetching_another_program), EXIT_RUNTIME_MISSING)
+        self.assertEqual(self.other_program_server.requests, [BOOTSTRAPPER_PATH])
+        self.assertRegex(self.log_lines()[-1], re.escape(
+            ': the WebView2 Runtime is not installed: its installer was not run or failed '
+            '(refused: the file describes itself as "Corvanta ERP", not as '
+            '"Microsoft Edge WebView2 Update Setup")') + "$")
+        self.assertEqual(self.runtime_values(), {})
+
+    def test_3_the_publishers_bootstrapper_runs_silently_and_registers_the_runtime(self):
         lines_before = len(self.log_lines())
         self.assertEqual(self.install(self.expecting_test_publisher), 0)
         self.assertEqual(len(self.server.requests), 2)
@@ -492,6 +530,20 @@ class TrustedBootstrapper(InstallerSession):
         self.assertEqual(values["pv"], "120.0.2210.91")
         self.assertRegex(values["test_command_line"], r" /silent /install$")
         self.assertEqual(len(self.log_lines()), lines_before)
+
+    def test_4_per_machine_the_bootstrapper_runs_in_a_folder_only_administrators_may_write(self):
+        # The install folder, whose permissions the installer has just set; the plug-ins folder
+        # would be the installing account's temporary folder (C:\Windows\Temp for SYSTEM).
+        self.assertEqual(self.install(self.expecting_test_publisher, "/ALLUSERS"),
+                         EXIT_RUNTIME_MISSING)
+        # The stand-in registers the runtime for the user, which per machine does not count.
+        self.assertRegex(self.log_lines()[-1], r"its installer ran but registered no runtime$")
+        self.assertEqual(self.runtime_values()["test_program_path"],
+                         "C:\\Program Files\\Corvanta ERP\\webview2-setup\\"
+                         "MicrosoftEdgeWebview2Setup.exe")
+        self.assertEqual(sorted(os.listdir(os.path.join(self.drive_c, "Program Files",
+                                                        "Corvanta ERP"))),
+                         ["corvanta-erp.exe", "uninstall.exe"])
 
 
 def main():
