@@ -30,7 +30,7 @@ def run_engine(engine, args):
     import harness  # pylint: disable=import-outside-toplevel
     from workday import Workday  # pylint: disable=import-outside-toplevel
 
-    program = os.path.join(args.build_dir, "desktop", "src", "corvanta-erp")
+    program = args.program
     extra_env = None
     if engine == "bare":
         program = os.path.join(args.build_dir, "desktop", "bench", "bare_engine", "bare-engine")
@@ -60,10 +60,12 @@ def main():
     parser.add_argument("--engines", default="client,bare", help="client, bare or both")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "e2e"))
     parser.add_argument("--out", help="folder of the results (default: <build-dir>/endurance)")
+    parser.add_argument("--program", help="the client to run (default: the build's)")
     parser.add_argument("--skip-build", action="store_true")
     parser.add_argument("--entered-own-network", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     args.out = args.out or os.path.join(args.build_dir, "endurance")
+    args.program = args.program or os.path.join(args.build_dir, "desktop", "src", "corvanta-erp")
 
     if not args.entered_own_network:
         if not args.skip_build:
@@ -73,8 +75,7 @@ def main():
                  + ["--entered-own-network"])
 
     os.makedirs(args.out, exist_ok=True)
-    os.environ["CORVANTA_E2E_PROGRAM"] = os.path.join(args.build_dir, "desktop", "src",
-                                                      "corvanta-erp")
+    os.environ["CORVANTA_E2E_PROGRAM"] = args.program
     os.environ["CORVANTA_E2E_ERP_URL"] = cached_value(args.build_dir, "CORVANTA_ERP_URL")
     sys.path[:0] = [E2E_DIR, os.path.join(E2E_DIR, "endurance")]
     for engine in args.engines.split(","):

@@ -1,6 +1,7 @@
 """What the endurance run measures of a program and the engine processes it started: memory
-(resident and proportional), descriptors and threads, read from /proc; and the least-squares
-slope of a measure over the run."""
+(resident, proportional, and private: what the process alone holds, which other processes'
+sharing of the same libraries leaves unchanged), descriptors and threads, read from /proc; and
+the least-squares slope of a measure over the run."""
 import os
 
 # The engine's helper processes, by command name (as /proc truncates it to 15 characters).
@@ -30,36 +31,41 @@ def descendants(root):
 
 
 def process_figures(pid):
-    """{name, rss_kib, pss_kib, fds, threads} of one process, or None once it has gone."""
+    """{name, rss_kib, pss_kib, private_kib, fds, threads} of one process, or None once it has
+    gone."""
     try:
         with open("/proc/%d/comm" % pid, encoding="utf-8") as comm:
             name = comm.read().strip()
         with open("/proc/%d/status" % pid, encoding="ascii") as status:
             fields = dict(line.split(":", 1) for line in status)
         with open("/proc/%d/smaps_rollup" % pid, encoding="ascii") as rollup:
-            pss = next(int(line.split()[1]) for line in rollup if line.startswith("Pss:"))
+            memory = {line.split(":")[0]: int(line.split()[1]) for line in rollup
+                      if line.endswith("kB\n")}
         fds = len(os.listdir("/proc/%d/fd" % pid))
-    except (OSError, StopIteration):
+    except OSError:
         return None
-    return {"name": name, "rss_kib": int(fields["VmRSS"].split()[0]), "pss_kib": pss,
-            "fds": fds, "threads": int(fields["Threads"])}
+    return {"name": name, "rss_kib": int(fields["VmRSS"].split()[0]), "pss_kib": memory["Pss"],
+            "private_kib": memory["Private_Clean"] + memory["Private_Dirty"], "fds": fds,
+            "threads": int(fields["Threads"])}
 
 
-MEASURES = ("rss_kib", "pss_kib", "fds", "threads")
+MEASURES = ("rss_kib", "pss_kib", "private_kib", "fds", "threads")
 
 
 def sample(pid):
     """The program's figures ("client_*"), the sums over its engine processes ("engine_*"), the
-    web process's and the network process's memory, and how many engine processes run."""
+    web process's and the network process's memory, how many engine processes run, and the
+    oldest web process's pid (a new one starts after a crash)."""
     row = {"client_" + k: v for k, v in (process_figures(pid) or {}).items() if k in MEASURES}
-    engine = [f for f in map(process_figures, descendants(pid)) if f]
+    engine = [dict(f, pid=p) for p, f in ((p, process_figures(p)) for p in descendants(pid)) if f]
     row["engine_processes"] = len(engine)
     for measure in MEASURES:
         row["engine_" + measure] = sum(f[measure] for f in engine)
     for label, name in (("web", WEB_PROCESS), ("network", NETWORK_PROCESS)):
-        for measure in ("rss_kib", "pss_kib"):
+        for measure in ("rss_kib", "pss_kib", "private_kib"):
             row["%s_%s" % (label, measure)] = sum(f[measure] for f in engine
                                                   if f["name"] == name)
+    row["web_pid"] = min((f["pid"] for f in engine if f["name"] == WEB_PROCESS), default=0)
     return row
 
 
@@ -73,3 +79,16 @@ def slope(xs, ys):
     if spread == 0:
         return None
     return sum((x - mean_x) * (y - mean_y) for x, y in zip(xs, ys)) / spread
+
+
+def pooled_slope(groups):
+    """The least-squares slope common to several runs of (xs, ys), each about its own level:
+    the growth of a process that is replaced now and then, within each life."""
+    covariance = spread = 0.0
+    for xs, ys in groups:
+        if len(xs) < 2:
+            continue
+        mean_x, mean_y = sum(xs) / len(xs), sum(ys) / len(ys)
+        covariance += sum((x - mean_x) * (y - mean_y) for x, y in zip(xs, ys))
+        spread += sum((x - mean_x) ** 2 for x in xs)
+    return covariance / spread if spread else None
