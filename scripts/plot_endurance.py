@@ -1,14 +1,25 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the endurance run's samples (scripts/endurance.py): memory (PSS) and open descriptors
 over compressed hours, the client's process and the engine's processes, with the bare engine
-beside them when its CSV is given. Writes one PNG."""
+beside them when its CSV is given. Writes one PNG, and prints the slopes per compressed hour
+after the warm-up: over all samples, and over the samples taken just after full page loads
+(the "navigate" minutes), where the page's own memory is the same each time."""
 import argparse
 import csv
+import os
+import sys
 
 import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "desktop", "tests", "e2e", "endurance"))
+from samples import pooled_slope, slope  # noqa: E402
+
+SLOPES = ("client_private_kib", "client_pss_kib", "client_rss_kib", "web_private_kib",
+          "web_pss_kib", "network_pss_kib", "client_fds", "client_threads", "engine_fds")
 
 
 def read(path):
@@ -20,23 +31,43 @@ def column(rows, name, scale=1.0):
     return [float(r[name]) * scale for r in rows]
 
 
+def print_slopes(label, rows, warmup):
+    after = [r for r in rows if float(r["hour"]) > warmup]
+    for name, chosen in (("all samples", after),
+                         ("after full loads", [r for r in after if r["phase"] == "navigate"])):
+        hours = column(chosen, "hour")
+        figures = ["%s %+.1f" % (m, slope(hours, column(chosen, m))) for m in SLOPES]
+        lives = {}
+        for r in chosen:
+            lives.setdefault(r["web_pid"], []).append(r)
+        within = pooled_slope([(column(life, "hour"), column(life, "web_private_kib"))
+                               for life in lives.values()])
+        print("%s, %s (%d): %s; web_private_kib within web process lives %+.1f per hour"
+              % (label, name, len(chosen), ", ".join(figures), within))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("client", help="the client's CSV")
     parser.add_argument("--bare", help="the bare engine's CSV")
     parser.add_argument("--out", required=True, help="the PNG to write")
     parser.add_argument("--title", default="Compressed working day")
+    parser.add_argument("--warmup", type=float, default=1.0, help="hours left out of the slopes")
     args = parser.parse_args()
 
     runs = [("client", read(args.client), "-")]
     if args.bare:
         runs.append(("bare engine", read(args.bare), "--"))
+    for label, rows, _ in runs:
+        print_slopes(label, rows, args.warmup)
     mib = 1 / 1024
     figure, (memory, descriptors) = plt.subplots(2, 1, figsize=(10, 8), sharex=True)
     for label, rows, style in runs:
         hours = column(rows, "hour")
         memory.plot(hours, column(rows, "client_pss_kib", mib), style,
                     label=label + ": UI process")
+        memory.plot(hours, column(rows, "client_private_kib", mib), style,
+                    label=label + ": UI process, private")
         memory.plot(hours, column(rows, "web_pss_kib", mib), style,
                     label=label + ": web process")
         memory.plot(hours, column(rows, "network_pss_kib", mib), style,
