@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The compressed working day, long form: the client (and, beside it, the bare engine under the
-same page workload) through `--hours` compressed hours under Xvfb, against the ERP test server,
+"""The compressed working day, long form: the client through `--hours` compressed hours (and,
+beside it, the bare engine and the client under the page phases alone: the engine's growth with
+and without the shell) under Xvfb, against the ERP test server,
 in a network namespace of its own so that it can run while the end-to-end tests use the same
 address. Writes <out>/<engine>.csv (one row per compressed minute) and <out>/<engine>.json (the
 summary: slopes per compressed hour after the warm-up, descriptors and threads, calls, log).
@@ -32,6 +33,7 @@ def run_engine(engine, args):
 
     program = args.program
     extra_env = None
+    pages_only = engine != "client"
     if engine == "bare":
         program = os.path.join(args.build_dir, "desktop", "bench", "bare_engine", "bare-engine")
         extra_env = {"BARE_ENGINE_ADDRESS": harness.ERP_URL}
@@ -40,7 +42,7 @@ def run_engine(engine, args):
         home = harness.Home(os.path.join(workdir, "home"))
         day = None
         try:
-            day = Workday(display, home, program, shell=engine == "client", extra_env=extra_env)
+            day = Workday(display, home, program, pages_only=pages_only, extra_env=extra_env)
             result = day.run(args.hours, os.path.join(args.out, engine + ".csv"), args.warmup)
             result["exit_status"] = day.close()
         finally:
@@ -57,7 +59,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("--hours", type=float, default=8.0)
     parser.add_argument("--warmup", type=float, default=1.0, help="hours left out of the slopes")
-    parser.add_argument("--engines", default="client,bare", help="client, bare or both")
+    parser.add_argument("--engines", default="client,client-pages,bare",
+                        help="which runs, of: client (every phase), client-pages and bare (the "
+                        "page phases alone)")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "e2e"))
     parser.add_argument("--out", help="folder of the results (default: <build-dir>/endurance)")
     parser.add_argument("--program", help="the client to run (default: the build's)")

@@ -5,7 +5,9 @@ the page process killed), with the client's and the engine's figures sampled aft
 compressed minute.
 
 A compressed hour is a fixed amount of work: MINUTES_PER_HOUR minutes, each one phase of CYCLE
-in turn. The bare engine (no shell) plays the page phases only.
+in turn. The bare engine (no shell) plays the page phases only, and so can the client, for a
+comparison of the engine's growth under the same page work: without the page process killed, the
+web process then lives through the whole run.
 """
 import csv
 import json
@@ -69,12 +71,13 @@ def minutes(hours):
 
 
 class Workday:
-    """One program run through the phases; `shell` is false for the bare engine."""
+    """One program run through the phases; `pages_only` for the page phases alone (the bare
+    engine's)."""
 
-    def __init__(self, display, home, program, shell=True, extra_env=None):
+    def __init__(self, display, home, program, pages_only=False, extra_env=None):
         self.display = display
         self.home = home
-        self.shell = shell
+        self.pages_only = pages_only
         self.tasks = {}
         self.doc = None
         self.navigations = 0
@@ -229,7 +232,7 @@ class Workday:
         with open(samples_csv, "w", newline="", encoding="utf-8") as out:
             writer = None
             for minute, phase in enumerate(minutes(hours), start=1):
-                if phase in SHELL_PHASES and not self.shell:
+                if phase in SHELL_PHASES and self.pages_only:
                     continue
                 self.PHASES[phase](self)
                 row = self.figures()
