@@ -16,7 +16,7 @@ import matplotlib.pyplot as plt  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "desktop", "tests", "e2e", "endurance"))
-from samples import pooled_slope, slope  # noqa: E402
+from samples import slope  # noqa: E402
 
 SLOPES = ("client_private_kib", "client_pss_kib", "client_rss_kib", "web_private_kib",
           "web_pss_kib", "network_pss_kib", "client_fds", "client_threads", "engine_fds")
@@ -37,13 +37,8 @@ def print_slopes(label, rows, warmup):
                          ("after full loads", [r for r in after if r["phase"] == "navigate"])):
         hours = column(chosen, "hour")
         figures = ["%s %+.1f" % (m, slope(hours, column(chosen, m))) for m in SLOPES]
-        lives = {}
-        for r in chosen:
-            lives.setdefault(r["web_pid"], []).append(r)
-        within = pooled_slope([(column(life, "hour"), column(life, "web_private_kib"))
-                               for life in lives.values()])
-        print("%s, %s (%d): %s; web_private_kib within web process lives %+.1f per hour"
-              % (label, name, len(chosen), ", ".join(figures), within))
+        print("%s, %s (%d samples), per compressed hour: %s"
+              % (label, name, len(chosen), ", ".join(figures)))
 
 
 def main():

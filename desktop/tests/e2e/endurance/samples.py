@@ -80,15 +80,3 @@ def slope(xs, ys):
         return None
     return sum((x - mean_x) * (y - mean_y) for x, y in zip(xs, ys)) / spread
 
-
-def pooled_slope(groups):
-    """The least-squares slope common to several runs of (xs, ys), each about its own level:
-    the growth of a process that is replaced now and then, within each life."""
-    covariance = spread = 0.0
-    for xs, ys in groups:
-        if len(xs) < 2:
-            continue
-        mean_x, mean_y = sum(xs) / len(xs), sum(ys) / len(ys)
-        covariance += sum((x - mean_x) * (y - mean_y) for x, y in zip(xs, ys))
-        spread += sum((x - mean_x) ** 2 for x in xs)
-    return covariance / spread if spread else None

@@ -22,8 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
 import harness  # noqa: E402
-from samples import (WEB_PROCESS, descendants, pooled_slope, process_figures,  # noqa: E402
-                     sample, slope)
+from samples import WEB_PROCESS, descendants, process_figures, sample, slope  # noqa: E402
 
 MINUTES_PER_HOUR = 60
 # Half an hour: every phase, the rare ones (the server away, the page process killed) once.
@@ -287,14 +286,6 @@ def summary(rows, warmup_hours, baseline, over_baseline, day):
                     "client_fds", "client_threads", "engine_fds"):
         value = slope(hours, [r[measure] for r in after])
         slopes[measure] = None if value is None else round(value, 1)
-    # The engine's web process starts again after a crash: its growth within each life.
-    lives = {}
-    for r in after:
-        lives.setdefault(r["web_pid"], []).append(r)
-    for measure in ("web_pss_kib", "web_private_kib", "engine_pss_kib"):
-        value = pooled_slope([([r["hour"] for r in life], [r[measure] for r in life])
-                              for life in lives.values()])
-        slopes[measure + "_within_web_process_lives"] = None if value is None else round(value, 1)
     spread = {}
     for measure in ("client_fds", "client_threads", "engine_fds", "engine_threads",
                     "engine_processes"):
