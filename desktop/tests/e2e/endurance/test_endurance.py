@@ -14,8 +14,9 @@ import harness  # noqa: E402
 
 HOURS = 0.5
 WARMUP_HOURS = 0.1
-# Far above anything the shell should grow by (the long run's slope is well below 1 MiB).
-CLIENT_PSS_BOUND_KIB_PER_HOUR = 64 * 1024
+# Far above anything the shell should grow by: the long run's slope is below 1 MiB per hour. The
+# process's private memory, which other processes sharing its libraries leave unchanged.
+CLIENT_GROWTH_BOUND_KIB_PER_HOUR = 32 * 1024
 
 
 class EnduranceTest(harness.EndToEndTest):
@@ -42,7 +43,8 @@ class EnduranceTest(harness.EndToEndTest):
         self.assertEqual((result["outages"], result["crashes"]), (1, 1))
         self.assertEqual(result["over_baseline"], [])
         self.assertLessEqual(result["log_bytes_max"], LOG_CAP_BYTES)
-        self.assertLess(result["slope_per_hour"]["client_pss_kib"], CLIENT_PSS_BOUND_KIB_PER_HOUR)
+        self.assertLess(result["slope_per_hour"]["client_private_kib"],
+                        CLIENT_GROWTH_BOUND_KIB_PER_HOUR)
 
 
 if __name__ == "__main__":
