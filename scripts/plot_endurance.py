@@ -18,8 +18,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
                                 "desktop", "tests", "e2e", "endurance"))
 from samples import slope  # noqa: E402
 
-SLOPES = ("client_private_kib", "client_pss_kib", "client_rss_kib", "web_private_kib",
-          "web_pss_kib", "network_pss_kib", "client_fds", "client_threads", "engine_fds")
+SLOPES = ("client_anon_kib", "client_private_kib", "client_pss_kib", "client_rss_kib",
+          "web_anon_kib", "web_private_kib", "web_pss_kib", "network_pss_kib", "client_fds",
+          "client_threads", "engine_fds")
 
 
 def read(path):
@@ -36,7 +37,9 @@ def print_slopes(label, rows, warmup):
     for name, chosen in (("all samples", after),
                          ("after full loads", [r for r in after if r["phase"] == "navigate"])):
         hours = column(chosen, "hour")
-        figures = ["%s %+.1f" % (m, slope(hours, column(chosen, m))) for m in SLOPES]
+        # Runs recorded before a measure was added lack its column.
+        figures = ["%s %+.1f" % (m, slope(hours, column(chosen, m))) for m in SLOPES
+                   if m in rows[0]]
         print("%s, %s (%d samples), per compressed hour: %s"
               % (label, name, len(chosen), ", ".join(figures)))
 
@@ -61,8 +64,9 @@ def main():
         hours = column(rows, "hour")
         memory.plot(hours, column(rows, "client_pss_kib", mib), style,
                     label=label + ": UI process")
-        memory.plot(hours, column(rows, "client_private_kib", mib), style,
-                    label=label + ": UI process, private")
+        if "client_anon_kib" in rows[0]:
+            memory.plot(hours, column(rows, "client_anon_kib", mib), style,
+                        label=label + ": UI process, anonymous")
         memory.plot(hours, column(rows, "web_pss_kib", mib), style,
                     label=label + ": web process")
         memory.plot(hours, column(rows, "network_pss_kib", mib), style,

@@ -1,7 +1,8 @@
 """What the endurance run measures of a program and the engine processes it started: memory
-(resident, proportional, and private: what the process alone holds, which other processes'
-sharing of the same libraries leaves unchanged), descriptors and threads, read from /proc; and
-the least-squares slope of a measure over the run."""
+(resident; proportional; private; anonymous, that is the heap and stacks the process made
+itself, which no other process's start or end moves, unlike the private and proportional shares
+of the libraries it maps), descriptors and threads, read from /proc; and the least-squares slope
+of a measure over the run."""
 import os
 
 # The engine's helper processes, by command name (as /proc truncates it to 15 characters).
@@ -31,8 +32,8 @@ def descendants(root):
 
 
 def process_figures(pid):
-    """{name, rss_kib, pss_kib, private_kib, fds, threads} of one process, or None once it has
-    gone."""
+    """{name, rss_kib, pss_kib, private_kib, anon_kib, fds, threads} of one process, or None
+    once it has gone."""
     try:
         with open("/proc/%d/comm" % pid, encoding="utf-8") as comm:
             name = comm.read().strip()
@@ -45,11 +46,11 @@ def process_figures(pid):
     except OSError:
         return None
     return {"name": name, "rss_kib": int(fields["VmRSS"].split()[0]), "pss_kib": memory["Pss"],
-            "private_kib": memory["Private_Clean"] + memory["Private_Dirty"], "fds": fds,
-            "threads": int(fields["Threads"])}
+            "private_kib": memory["Private_Clean"] + memory["Private_Dirty"],
+            "anon_kib": memory["Anonymous"], "fds": fds, "threads": int(fields["Threads"])}
 
 
-MEASURES = ("rss_kib", "pss_kib", "private_kib", "fds", "threads")
+MEASURES = ("rss_kib", "pss_kib", "private_kib", "anon_kib", "fds", "threads")
 
 
 def sample(pid):
@@ -62,7 +63,7 @@ def sample(pid):
     for measure in MEASURES:
         row["engine_" + measure] = sum(f[measure] for f in engine)
     for label, name in (("web", WEB_PROCESS), ("network", NETWORK_PROCESS)):
-        for measure in ("rss_kib", "pss_kib", "private_kib"):
+        for measure in ("rss_kib", "pss_kib", "private_kib", "anon_kib"):
             row["%s_%s" % (label, measure)] = sum(f[measure] for f in engine
                                                   if f["name"] == name)
     row["web_pid"] = min((f["pid"] for f in engine if f["name"] == WEB_PROCESS), default=0)

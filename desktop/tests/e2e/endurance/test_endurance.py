@@ -15,7 +15,7 @@ import harness  # noqa: E402
 HOURS = 0.5
 WARMUP_HOURS = 0.1
 # Far above anything the shell should grow by: the long run's slope is below 1 MiB per hour. The
-# process's private memory, which other processes sharing its libraries leave unchanged.
+# process's anonymous memory (its heap), which no other process moves.
 CLIENT_GROWTH_BOUND_KIB_PER_HOUR = 32 * 1024
 
 
@@ -43,7 +43,7 @@ class EnduranceTest(harness.EndToEndTest):
         self.assertEqual((result["outages"], result["crashes"]), (1, 1))
         self.assertEqual(result["over_baseline"], [])
         self.assertLessEqual(result["log_bytes_max"], LOG_CAP_BYTES)
-        self.assertLess(result["slope_per_hour"]["client_private_kib"],
+        self.assertLess(result["slope_per_hour"]["client_anon_kib"],
                         CLIENT_GROWTH_BOUND_KIB_PER_HOUR)
 
 

@@ -281,9 +281,9 @@ def summary(rows, warmup_hours, baseline, over_baseline, day):
     after = [r for r in rows if r["hour"] > warmup_hours] or rows
     hours = [r["hour"] for r in after]
     slopes = {}
-    for measure in ("client_rss_kib", "client_pss_kib", "client_private_kib", "engine_pss_kib",
-                    "engine_private_kib", "web_pss_kib", "web_private_kib", "network_pss_kib",
-                    "client_fds", "client_threads", "engine_fds"):
+    for measure in ("client_anon_kib", "client_private_kib", "client_pss_kib", "client_rss_kib",
+                    "engine_pss_kib", "engine_anon_kib", "web_pss_kib", "web_anon_kib",
+                    "network_pss_kib", "client_fds", "client_threads", "engine_fds"):
         value = slope(hours, [r[measure] for r in after])
         slopes[measure] = None if value is None else round(value, 1)
     spread = {}
