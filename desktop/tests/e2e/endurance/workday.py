@@ -267,8 +267,11 @@ class Workday:
             return figures
 
     def close(self):
-        """Closes the window as a user does; the program's exit status."""
-        return self.client.close()
+        """Closes the window as a user does (the client's or the bare engine's, whatever its
+        title); the program's exit status."""
+        window = harness.wait_until(lambda: self.display.windows_of(self.pid), "the window")[0]
+        self.display.request_close(window)
+        return self.client.wait_exit()
 
     def stop(self):
         self.client.stop()
