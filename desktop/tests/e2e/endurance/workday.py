@@ -57,7 +57,8 @@ def read(name):
 def row_data():
     items = [{"order": "SO-%06d" % n, "customer": "Customer %d" % (n % 97),
               "item": "Item %d" % (n % 31), "quantity": n % 17 + 1,
-              "price": "%.2f" % (n * 1.37 % 500), "due": "2025-%02d-%02d" % (n % 12 + 1, n % 28 + 1),
+              "price": "%.2f" % (n * 1.37 % 500),
+              "due": "2025-%02d-%02d" % (n % 12 + 1, n % 28 + 1),
               "state": ("open", "shipped", "invoiced")[n % 3], "owner": "user%d" % (n % 7)}
              for n in range(500)]
     return json.dumps(items).encode()
@@ -101,8 +102,9 @@ class Workday:
             self.server.serve(path, page)
         self.server.serve("/workday.js", read("workday.js"), "text/javascript")
         self.server.serve("/api/rows", row_data(), "application/json")
-        ledger = b"".join(b"%08d;Ledger line;%s\n" % (n, b"x" * 40)
-                          for n in range(DOWNLOAD_BYTES // 55 + 1))[:DOWNLOAD_BYTES]
+        line = b"%08d;Ledger line;" + b"x" * 40 + b"\n"
+        ledger = b"".join(line % n for n in range(DOWNLOAD_BYTES // len(line % 0) + 1))
+        ledger = ledger[:DOWNLOAD_BYTES]
         for n in range(DOWNLOADS):
             self.server.serve("/files/ledger-%d.csv" % n, ledger, "text/csv", {
                 "Content-Disposition": 'attachment; filename="ledger-%d.csv"' % n})
