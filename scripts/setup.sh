@@ -33,6 +33,7 @@ test_packages=(
   x11-utils xclip dbus-x11 desktop-file-utils xdg-utils
   nsis wixl msitools osslsigncode lintian openssl
   nodejs chromium
+  python3-matplotlib
 )
 
 packages=("${run_packages[@]}")

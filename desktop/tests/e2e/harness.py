@@ -206,6 +206,7 @@ class ErpServer:
         self.backlog = []
         self.requests = []
         self.gates = {}
+        self.answers = {}
         server = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -236,7 +237,11 @@ class ErpServer:
                     self.send_header("Access-Control-Allow-Origin", "*")
                     self.end_headers()
                     return
-                page = server.pages.get(path)
+                answer = server.answers.get(path)
+                if answer is not None:
+                    page = answer(urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query))
+                else:
+                    page = server.pages.get(path)
                 if page is None:
                     self.send_error(404)
                     return
@@ -266,6 +271,11 @@ class ErpServer:
         opened = threading.Event()
         self.gates[path] = opened
         return opened
+
+    def answer(self, path, answer):
+        """A path whose GET is answered by `answer(query)` in the request's thread: a page as
+        `serve` keeps it, (status, content type, bytes, headers), or None for a 404."""
+        self.answers[path] = answer
 
     def redirect(self, path, location):
         self.serve(path, "", headers={"Location": location}, status=302)
