@@ -17,9 +17,10 @@
 #include "skiff/win32/webview2/message_wait.hpp"
 #include "skiff/win32/webview2/page_close.hpp"
 #include "skiff/win32/webview2/page_events.hpp"
+#include "skiff/win32/webview2/page_requests.hpp"
 #include "skiff/win32/webview2/profile_folder.hpp"
 #include "skiff/win32/webview2/reply_routes.hpp"
-#include "skiff/win32/webview2/resource_exchange.hpp"
+#include "skiff/win32/webview2/webview_settings.hpp"
 
 namespace skiff::win32::webview2 {
 
@@ -89,7 +90,9 @@ class Host final : public std::enable_shared_from_this<Host> {
     }
     replies_ = std::make_shared<ReplyRoutes>(runtime_, label_.webview, environment_, webview_);
     fit_controller();
-    if (auto applied = apply_settings(); !applied) return Failure{applied.error()};
+    if (auto applied = apply_webview_settings(*webview_, *controller_, window_spec_); !applied) {
+      return refused(applied.error());
+    }
     if (auto subscribed = subscribe_events(address); !subscribed)
       return Failure{subscribed.error()};
     if (auto step = add_document_start_scripts(); !step) return step;
@@ -184,6 +187,14 @@ class Host final : public std::enable_shared_from_this<Host> {
     return dispatch_messages_until([&] { return finished || !open(); }) && open();
   }
 
+  // The runtime's answer to one step, awaited with the thread's messages dispatched.
+  template <class T>
+  Step await(const Completion<T>& done, std::string_view step) {
+    if (!wait_for(done.finished)) return Failure{WindowClosed{}};
+    if (FAILED(done.result)) return failed(step, done.result);
+    return {};
+  }
+
   // The first web view takes the environment started before the window existed; a re-created
   // one starts its own.
   Step create_environment() {
@@ -209,53 +220,9 @@ class Host final : public std::enable_shared_from_this<Host> {
         FAILED(result)) {
       return failed("CreateCoreWebView2Controller", result);
     }
-    if (!wait_for(done->finished)) return Failure{WindowClosed{}};
-    if (FAILED(done->result)) return failed("controller", done->result);
+    if (auto step = await(*done, "controller"); !step) return step;
     if (!done->value) return refused("the runtime gave no controller");
     controller_ = done->value;
-    return {};
-  }
-
-  Result<void, StepFailure> apply_settings() {
-    ComPtr<ICoreWebView2Settings> settings;
-    if (HRESULT result = webview_->get_Settings(settings.put()); FAILED(result)) {
-      return failed("get_Settings", result);
-    }
-    const bool zoom = window_spec_.zoom_hotkeys_enabled;
-    struct Put {
-      const char* name;
-      HRESULT result;
-    };
-    Put puts[] = {
-        {"IsStatusBarEnabled", settings->put_IsStatusBarEnabled(FALSE)},
-        {"AreDefaultContextMenusEnabled", settings->put_AreDefaultContextMenusEnabled(TRUE)},
-        {"AreDevToolsEnabled",
-         settings->put_AreDevToolsEnabled(window_spec_.devtools.value_or(false))},
-        {"IsScriptEnabled", settings->put_IsScriptEnabled(!window_spec_.javascript_disabled)},
-        {"IsZoomControlEnabled", settings->put_IsZoomControlEnabled(zoom)},
-    };
-    for (const Put& put : puts) {
-      if (FAILED(put.result)) return failed(put.name, put.result);
-    }
-    // Later settings live on later interfaces; a runtime older than one of them lacks the
-    // setting and keeps its own behaviour there.
-    if (auto settings3 = settings.query<ICoreWebView2Settings3>();
-        settings3 && window_spec_.user_agent) {
-      settings3->put_UserAgent(to_wide(*window_spec_.user_agent).c_str());
-    }
-    if (auto settings5 = settings.query<ICoreWebView2Settings5>()) {
-      settings5->put_IsPinchZoomEnabled(zoom);
-    }
-    if (auto settings6 = settings.query<ICoreWebView2Settings6>()) {
-      settings6->put_IsSwipeNavigationEnabled(FALSE);
-    }
-    if (auto settings9 = settings.query<ICoreWebView2Settings9>()) {
-      settings9->put_IsNonClientRegionSupportEnabled(TRUE);
-    }
-    // Dropped files go to the shell's own drag-and-drop handling while it is on.
-    if (auto controller4 = controller_.query<ICoreWebView2Controller4>()) {
-      controller4->put_AllowExternalDrop(!window_spec_.drag_drop_enabled);
-    }
     return {};
   }
 
@@ -280,7 +247,7 @@ class Host final : public std::enable_shared_from_this<Host> {
         webview_->add_NavigationStarting(
             make_handler<ICoreWebView2NavigationStartingEventHandler>(
                 [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-                  on_navigation_starting(*args);
+                  refuse_unserved_navigation(address_rule_, *args);
                   return S_OK;
                 })
                 .get(),
@@ -288,7 +255,8 @@ class Host final : public std::enable_shared_from_this<Host> {
         webview_->add_WebMessageReceived(
             make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
                 [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                  on_web_message(*args);
+                  // The web view may have been closed while the event was under way.
+                  if (replies_) route_web_message(runtime_, label_, *replies_, *args);
                   return S_OK;
                 })
                 .get(),
@@ -296,7 +264,10 @@ class Host final : public std::enable_shared_from_this<Host> {
         webview_->add_WebResourceRequested(
             make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
                 [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-                  on_resource_request(*args);
+                  if (replies_) {
+                    route_resource_request(runtime_, label_, address_rule_, *environment_,
+                                           *replies_, *args);
+                  }
                   return S_OK;
                 })
                 .get(),
@@ -375,58 +346,9 @@ class Host final : public std::enable_shared_from_this<Host> {
           FAILED(result)) {
         return failed("AddScriptToExecuteOnDocumentCreated", result);
       }
-      if (!wait_for(done->finished)) return Failure{WindowClosed{}};
-      if (FAILED(done->result)) return failed("AddScriptToExecuteOnDocumentCreated", done->result);
+      if (auto step = await(*done, "AddScriptToExecuteOnDocumentCreated"); !step) return step;
     }
     return {};
-  }
-
-  // No plug-in of this shell vetoes a navigation; the shell itself refuses the forms of its own
-  // hosts that it does not answer, which the engine would fetch from the loopback interface.
-  void on_navigation_starting(ICoreWebView2NavigationStartingEventArgs& args) {
-    CoTaskString uri;
-    if (FAILED(args.get_Uri(uri.put()))) return;
-    if (!may_navigate(address_rule_.classify(to_utf8(uri.str())))) args.put_Cancel(TRUE);
-  }
-
-  void on_web_message(ICoreWebView2WebMessageReceivedEventArgs& args) {
-    if (!replies_) return;  // the web view was closed while the event was under way
-    CoTaskString source, message;
-    if (FAILED(args.get_Source(source.put()))) return;
-    auto document_url = Url::parse(to_utf8(source.str()));
-    if (!document_url) return;
-    // A message that is not a string reaches the decoder as its JSON text and is refused there.
-    if (FAILED(args.TryGetWebMessageAsString(message.put())) &&
-        FAILED(args.get_WebMessageAsJson(message.put()))) {
-      return;
-    }
-    bridge::handle_channel_message(runtime_, to_utf8(message.str()), *document_url, label_,
-                                   replies_->script_runner());
-  }
-
-  void on_resource_request(ICoreWebView2WebResourceRequestedEventArgs& args) {
-    if (!replies_) return;  // the web view was closed while the event was under way
-    ComPtr<ICoreWebView2WebResourceRequest> request;
-    if (FAILED(args.get_Request(request.put())) || !request) return;
-    HttpRequest http = read_request(*request);
-    const AddressKind kind = address_rule_.classify(http.url);
-    if (kind != AddressKind::endpoint) {
-      // Every request the filters let through is answered here: a form of the shell's hosts
-      // that it does not serve is refused, never left to whatever listens on the loopback.
-      HttpResponse response = kind == AddressKind::local_origin
-                                  ? runtime_.application().serve_local_origin(http, label_)
-                                  : unserved_address_response();
-      args.put_Response(make_response(*environment_, response).get());
-      return;
-    }
-    // The endpoint may answer later (or never, for a wrong invoke key): the deferral keeps the
-    // request open until then.
-    ComPtr<ICoreWebView2Deferral> deferral;
-    if (FAILED(args.GetDeferral(deferral.put())) || !deferral) return;
-    bridge::handle_endpoint_request(
-        runtime_, std::move(http), label_,
-        replies_->hold(ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args),
-                       std::move(deferral)));
   }
 
   void fit_controller() {

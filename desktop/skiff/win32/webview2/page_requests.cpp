@@ -1,0 +1,61 @@
+#include "skiff/win32/webview2/page_requests.hpp"
+
+#include <utility>
+
+#include "skiff/core/bridge/page_bridge.hpp"
+#include "skiff/core/windows/text.hpp"
+#include "skiff/win32/webview2/com.hpp"
+#include "skiff/win32/webview2/resource_exchange.hpp"
+
+namespace skiff::win32::webview2 {
+
+// The engine would fetch those forms from the loopback interface.
+void refuse_unserved_navigation(const AddressRule& rule,
+                                ICoreWebView2NavigationStartingEventArgs& args) {
+  CoTaskString uri;
+  if (FAILED(args.get_Uri(uri.put()))) return;
+  if (!may_navigate(rule.classify(to_utf8(uri.str())))) args.put_Cancel(TRUE);
+}
+
+void route_web_message(Runtime& runtime, const WebviewLabel& label, ReplyRoutes& replies,
+                       ICoreWebView2WebMessageReceivedEventArgs& args) {
+  CoTaskString source, message;
+  if (FAILED(args.get_Source(source.put()))) return;
+  auto document_url = Url::parse(to_utf8(source.str()));
+  if (!document_url) return;
+  // A message that is not a string reaches the decoder as its JSON text and is refused there.
+  if (FAILED(args.TryGetWebMessageAsString(message.put())) &&
+      FAILED(args.get_WebMessageAsJson(message.put()))) {
+    return;
+  }
+  bridge::handle_channel_message(runtime, to_utf8(message.str()), *document_url, label,
+                                 replies.script_runner());
+}
+
+void route_resource_request(Runtime& runtime, const WebviewLabel& label, const AddressRule& rule,
+                            ICoreWebView2Environment& environment, ReplyRoutes& replies,
+                            ICoreWebView2WebResourceRequestedEventArgs& args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  if (FAILED(args.get_Request(request.put())) || !request) return;
+  HttpRequest http = read_request(*request);
+  const AddressKind kind = rule.classify(http.url);
+  if (kind != AddressKind::endpoint) {
+    // Every request the filters let through is answered here: a form of the shell's hosts
+    // that it does not serve is refused, never left to whatever listens on the loopback.
+    HttpResponse response = kind == AddressKind::local_origin
+                                ? runtime.application().serve_local_origin(http, label)
+                                : unserved_address_response();
+    args.put_Response(make_response(environment, response).get());
+    return;
+  }
+  // The endpoint may answer later (or never, for a wrong invoke key): the deferral keeps the
+  // request open until then.
+  ComPtr<ICoreWebView2Deferral> deferral;
+  if (FAILED(args.GetDeferral(deferral.put())) || !deferral) return;
+  bridge::handle_endpoint_request(
+      runtime, std::move(http), label,
+      replies.hold(ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args),
+                   std::move(deferral)));
+}
+
+}  // namespace skiff::win32::webview2
