@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "opener/windows_paths.hpp"
+#include "opener/windows_path_rules.hpp"
 #include "skiff/core/windows/text.hpp"
 
 namespace {
@@ -186,8 +186,8 @@ std::optional<DWORD> run(const wchar_t* program, int argc, wchar_t** argv) {
   std::u16string command_line;
   for (int i = 0; i < argc; ++i) {
     if (i > 0) command_line += u' ';
-    command_line +=
-        corvanta::opener::windows_paths::quote_argument(reinterpret_cast<const char16_t*>(argv[i]));
+    command_line += corvanta::opener::windows_path_rules::quote_argument(
+        reinterpret_cast<const char16_t*>(argv[i]));
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

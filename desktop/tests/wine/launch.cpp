@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "opener/windows_paths.hpp"
+#include "opener/windows_path_rules.hpp"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
@@ -16,8 +16,8 @@ int wmain(int argc, wchar_t** argv) {
   std::u16string command_line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) command_line += u' ';
-    command_line +=
-        corvanta::opener::windows_paths::quote_argument(reinterpret_cast<const char16_t*>(argv[i]));
+    command_line += corvanta::opener::windows_path_rules::quote_argument(
+        reinterpret_cast<const char16_t*>(argv[i]));
   }
 
   STARTUPINFOW startup{};

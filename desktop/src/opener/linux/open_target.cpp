@@ -23,16 +23,11 @@ skiff::Result<> start_program(const std::string& program, const std::string& tar
   return skiff::Failure{error.message()};
 }
 
-bool holds_nul(const std::string& text) {
-  return text.find('\0') != text.npos;
-}
-
 }  // namespace
 
 skiff::Result<> open_target(const std::string& target, const std::optional<std::string>& program) {
-  // The system reads texts up to their first NUL: it would open another target.
-  if (holds_nul(target) || (program && holds_nul(*program)))
-    return skiff::Failure{std::string(kNulText)};
+  if (auto checked = refuse_nul(target); !checked) return checked;
+  if (auto checked = refuse_nul(program.value_or("")); !checked) return checked;
   if (program) return start_program(*program, target);
 
   // A text that names no file (every URL) goes to its scheme's handler; a file, or a folder

@@ -42,8 +42,7 @@ std::string resolve_dots(std::string_view absolute) {
 
 skiff::Result<std::string> absolute_path(std::string_view path) {
   if (path.empty()) return skiff::Failure{std::string(kEmptyPathText)};
-  // The system reads texts up to their first NUL: a NUL would make it see another path.
-  if (path.find('\0') != path.npos) return skiff::Failure{std::string(kNulText)};
+  if (auto checked = refuse_nul(path); !checked) return skiff::Failure{std::move(checked).error()};
   if (path.front() == '/') return resolve_dots(path);
   std::string folder(256, '\0');
   while (!getcwd(folder.data(), folder.size())) {

@@ -7,7 +7,7 @@
 #include "opener/paths.hpp"
 #include "opener/windows/shell_items.hpp"
 #include "opener/windows/wide.hpp"
-#include "opener/windows_paths.hpp"
+#include "opener/windows_path_rules.hpp"
 #include "skiff/core/os_error.hpp"
 #include "skiff/core/windows/com_apartment.hpp"
 #include "skiff/core/windows/text.hpp"
@@ -64,22 +64,17 @@ bool show_folder(const std::string& folder) {
   return SUCCEEDED(SHOpenFolderAndSelectItems(list.get(), 1, selection, 0));
 }
 
-bool holds_nul(const std::string& text) {
-  return text.find('\0') != text.npos;
-}
-
 }  // namespace
 
 skiff::Result<> open_target(const std::string& target, const std::optional<std::string>& program) {
-  // The system reads texts up to their first NUL: it would open another target.
-  if (holds_nul(target) || (program && holds_nul(*program)))
-    return skiff::Failure{std::string(kNulText)};
+  if (auto checked = refuse_nul(target); !checked) return checked;
+  if (auto checked = refuse_nul(program.value_or("")); !checked) return checked;
   const std::wstring wide_target = skiff::to_wide(target);
 
   if (program) {
     // The program's command line parser must read the target back as one argument.
     const std::wstring parameters =
-        windows::from_u16(windows_paths::quote_argument(windows::to_u16(wide_target)));
+        windows::from_u16(windows_path_rules::quote_argument(windows::to_u16(wide_target)));
     return shell_execute(nullptr, skiff::to_wide(*program), &parameters, nullptr);
   }
   if (!is_plain_directory(wide_target))

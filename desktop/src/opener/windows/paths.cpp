@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "opener/windows/wide.hpp"
-#include "opener/windows_paths.hpp"
+#include "opener/windows_path_rules.hpp"
 #include "skiff/core/os_error.hpp"
 #include "skiff/core/windows/text.hpp"
 
@@ -11,8 +11,7 @@ namespace corvanta::opener {
 
 skiff::Result<std::string> absolute_path(std::string_view path) {
   if (path.empty()) return skiff::Failure{std::string(kEmptyPathText)};
-  // The system reads texts up to their first NUL: a NUL would make it see another path.
-  if (path.find('\0') != path.npos) return skiff::Failure{std::string(kNulText)};
+  if (auto checked = refuse_nul(path); !checked) return skiff::Failure{std::move(checked).error()};
   std::wstring wide = skiff::to_wide(path);
   if (!wide.starts_with(L"\\\\?\\")) {
     DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
@@ -22,7 +21,8 @@ skiff::Result<std::string> absolute_path(std::string_view path) {
     full.resize(length);
     wide = std::move(full);
   }
-  return skiff::to_utf8(windows::from_u16(windows_paths::shorten_verbatim(windows::to_u16(wide))));
+  return skiff::to_utf8(
+      windows::from_u16(windows_path_rules::shorten_verbatim(windows::to_u16(wide))));
 }
 
 bool path_exists(const std::string& absolute) {
@@ -30,7 +30,7 @@ bool path_exists(const std::string& absolute) {
 }
 
 std::optional<std::string> parent_folder(const std::string& absolute) {
-  auto folder = windows_paths::parent_folder(windows::to_u16(skiff::to_wide(absolute)));
+  auto folder = windows_path_rules::parent_folder(windows::to_u16(skiff::to_wide(absolute)));
   if (!folder) return std::nullopt;
   return skiff::to_utf8(windows::from_u16(*folder));
 }

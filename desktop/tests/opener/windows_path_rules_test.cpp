@@ -1,4 +1,4 @@
-#include "opener/windows_paths.hpp"
+#include "opener/windows_path_rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <shellapi.h>
 #endif
 
-namespace corvanta::opener::windows_paths {
+namespace corvanta::opener::windows_path_rules {
 namespace {
 
 std::string narrow(std::u16string_view text) {
@@ -144,4 +144,4 @@ TEST(WindowsPaths, TheSystemsParserReadsAQuotedArgumentBackUnchanged) {
 #endif
 
 }  // namespace
-}  // namespace corvanta::opener::windows_paths
+}  // namespace corvanta::opener::windows_path_rules

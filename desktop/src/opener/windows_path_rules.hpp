@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvanta::opener::windows_paths {
+namespace corvanta::opener::windows_path_rules {
 
 // Whether a path component can be written in an ordinary (non-verbatim) path and still name
 // the same file: not empty, at most 255 characters, no control character, none of
@@ -25,4 +25,4 @@ std::optional<std::u16string> parent_folder(std::u16string_view path);
 // back as exactly this one argument; texts that need no quoting come back unchanged.
 std::u16string quote_argument(std::u16string_view argument);
 
-}  // namespace corvanta::opener::windows_paths
+}  // namespace corvanta::opener::windows_path_rules

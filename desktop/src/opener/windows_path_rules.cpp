@@ -1,9 +1,9 @@
-#include "opener/windows_paths.hpp"
+#include "opener/windows_path_rules.hpp"
 
 #include <algorithm>
 #include <array>
 
-namespace corvanta::opener::windows_paths {
+namespace corvanta::opener::windows_path_rules {
 
 namespace {
 
@@ -122,4 +122,4 @@ std::u16string quote_argument(std::u16string_view argument) {
   return quoted;
 }
 
-}  // namespace corvanta::opener::windows_paths
+}  // namespace corvanta::opener::windows_path_rules
