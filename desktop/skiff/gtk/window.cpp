@@ -52,7 +52,7 @@ void NativeWindow::place_webview(WebKitWebView* webview) {
   // Each container takes over the floating reference of what is added to it.
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(webview));
-  add_download_bar(GTK_OVERLAY(overlay), webview);
+  add_download_bar(GTK_OVERLAY(overlay), webview, runtime_.application());
   add_find_bar(GTK_OVERLAY(overlay), webview);
   gtk_container_add(GTK_CONTAINER(window_), overlay);
   gtk_widget_grab_focus(GTK_WIDGET(webview));
