@@ -4,6 +4,8 @@
 
 #include "access/call_policy.hpp"
 #include "assets/local_origin.hpp"
+#include "opener/open.hpp"
+#include "opener/reveal.hpp"
 #include "settings/app_info.hpp"
 #include "skiff/core/custom_scheme.hpp"
 #include "skiff/core/names.hpp"
@@ -56,6 +58,17 @@ class ShellApplication final : public skiff::Application {
     runtime_ = &runtime;
     calls_ = std::make_unique<access::CallPolicy>(context_->access, context_->settings, runtime,
                                                   pages_.convention);
+  }
+
+  // The download bar's buttons go the link opener's way to the desktop. Its calls may wait for
+  // the desktop's services, so they run on a worker; the bar has no answer to show.
+  void open_downloaded_file(const std::string& path) override {
+    runtime_->workers().submit([path] { (void)opener::open_target(path, std::nullopt); },
+                               [](const std::string&) {});
+  }
+  void show_downloaded_file(const std::string& path) override {
+    runtime_->workers().submit([path] { (void)opener::reveal_items({path}); },
+                               [](const std::string&) {});
   }
 
   bool freeze_prototype() const override { return context_->settings.security.freeze_prototype; }

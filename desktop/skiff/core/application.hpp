@@ -37,6 +37,11 @@ class Application {
   // Called once when the shell starts, before the event loop.
   virtual void attach(Runtime& runtime) = 0;
 
+  // A downloaded file the user asks to open (with the system's default handler) or to see in its
+  // folder (selected in the file manager). Called on the window thread; must not block it.
+  virtual void open_downloaded_file(const std::string& /*path*/) {}
+  virtual void show_downloaded_file(const std::string& /*path*/) {}
+
   // Whether every document starts with Object.prototype frozen.
   virtual bool freeze_prototype() const { return false; }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "skiff/core/application.hpp"
 #include "skiff/core/glib/owned.hpp"
 
 namespace skiff::gtk {
@@ -13,14 +14,19 @@ namespace {
 
 class DownloadBar {
  public:
-  explicit DownloadBar(GtkOverlay* overlay)
-      : bar_(sink(gtk_info_bar_new())), label_(sink(gtk_label_new(nullptr))) {
+  DownloadBar(GtkOverlay* overlay, Application& application)
+      : application_(application),
+        bar_(sink(gtk_info_bar_new())),
+        label_(sink(gtk_label_new(nullptr))) {
     GtkWidget* bar = bar_.get();
     GtkWidget* label = label_.get();
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
     gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), label);
+    // The mnemonics (Alt+O, Alt+F) reach the buttons while the page has the keyboard.
+    open_ = gtk_info_bar_add_button(GTK_INFO_BAR(bar), "_Open", kOpen);
+    show_in_folder_ = gtk_info_bar_add_button(GTK_INFO_BAR(bar), "Show in _folder", kShowInFolder);
     gtk_info_bar_set_show_close_button(GTK_INFO_BAR(bar), TRUE);
-    g_signal_connect(bar, "response", G_CALLBACK(gtk_widget_hide), nullptr);
+    g_signal_connect(bar, "response", G_CALLBACK(on_response), this);
     gtk_widget_set_valign(bar, GTK_ALIGN_END);
     gtk_widget_set_halign(bar, GTK_ALIGN_FILL);
     gtk_widget_set_no_show_all(bar, TRUE);
@@ -28,20 +34,47 @@ class DownloadBar {
     gtk_overlay_add_overlay(overlay, bar);
   }
 
-  void show(const std::string& text, GtkMessageType type) {
+  ~DownloadBar() { g_signal_handlers_disconnect_by_data(bar_.get(), this); }
+
+  DownloadBar(const DownloadBar&) = delete;
+  DownloadBar& operator=(const DownloadBar&) = delete;
+
+  // `file` is the saved file the buttons act on; without one the bar offers none.
+  void show(const std::string& text, GtkMessageType type, const std::string& file = {}) {
+    file_ = file;
+    gtk_widget_set_visible(open_, !file_.empty());
+    gtk_widget_set_visible(show_in_folder_, !file_.empty());
     gtk_label_set_text(GTK_LABEL(label_.get()), text.c_str());
     gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_.get()), type);
     gtk_widget_show(bar_.get());
   }
 
  private:
+  enum Response { kOpen = 1, kShowInFolder = 2 };
+
+  static void on_response(GtkInfoBar* bar, gint response, gpointer self) {
+    auto* download_bar = static_cast<DownloadBar*>(self);
+    if (response == kOpen) {
+      download_bar->application_.open_downloaded_file(download_bar->file_);
+    } else if (response == kShowInFolder) {
+      download_bar->application_.show_downloaded_file(download_bar->file_);
+    } else {
+      gtk_widget_hide(GTK_WIDGET(bar));
+    }
+  }
+
+  Application& application_;
   // Ours besides the containers': a download may report after its window is gone.
   GObjectRef<GtkWidget> bar_;
   GObjectRef<GtkWidget> label_;
+  GtkWidget* open_;  // the bar's own
+  GtkWidget* show_in_folder_;
+  std::string file_;
 };
 
 constexpr const char* kBarKey = "skiff-download-bar";
 constexpr const char* kNameKey = "skiff-download-name";
+constexpr const char* kPathKey = "skiff-download-path";
 
 std::string downloads_folder() {
   if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return folder;
@@ -85,9 +118,10 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   std::string folder = downloads_folder();
   g_mkdir_with_parents(folder.c_str(), 0755);
   std::string path = unused_path(folder, safe_file_name(suggested));
-  // The download's data owns the name from here.
+  // The download's data owns the name and the path from here.
   GText name(g_path_get_basename(path.c_str()));
   g_object_set_data_full(G_OBJECT(download), kNameKey, name.release(), g_free);
+  g_object_set_data_full(G_OBJECT(download), kPathKey, g_strdup(path.c_str()), g_free);
   webkit_download_set_allow_overwrite(download, FALSE);
   webkit_download_set_destination(download, path.c_str());
   if (DownloadBar* bar = bar_of(download))
@@ -107,7 +141,9 @@ void on_finished(WebKitDownload* download, gpointer) {
   // A failed download has already reported its error.
   if (g_object_get_data(G_OBJECT(download), "skiff-download-failed")) return;
   if (DownloadBar* bar = bar_of(download)) {
-    bar->show(name_of(download) + " saved to " + downloads_folder(), GTK_MESSAGE_INFO);
+    const char* path = static_cast<const char*>(g_object_get_data(G_OBJECT(download), kPathKey));
+    bar->show(name_of(download) + " saved to " + downloads_folder(), GTK_MESSAGE_INFO,
+              path ? path : "");
   }
 }
 
@@ -131,10 +167,10 @@ void save_downloads_to_user_folder(WebKitWebContext* context) {
   g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
 }
 
-void add_download_bar(GtkOverlay* overlay, WebKitWebView* webview) {
+void add_download_bar(GtkOverlay* overlay, WebKitWebView* webview, Application& application) {
   // The web view owns the bar's state: downloads still running after the window is gone find
   // either the bar or nothing.
-  g_object_set_data_full(G_OBJECT(webview), kBarKey, new DownloadBar(overlay),
+  g_object_set_data_full(G_OBJECT(webview), kBarKey, new DownloadBar(overlay, application),
                          [](gpointer bar) { delete static_cast<DownloadBar*>(bar); });
 }
 

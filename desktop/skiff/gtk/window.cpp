@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "skiff/gtk/downloads.hpp"
+#include "skiff/gtk/find_bar.hpp"
 #include "skiff/gtk/leave_page_question.hpp"
 #include "skiff/gtk/web_context.hpp"
 #include "skiff/gtk/webview.hpp"
@@ -47,11 +48,12 @@ NativeWindow::NativeWindow(const WindowSpec& window_spec, Runtime& runtime, GtkW
 
 void NativeWindow::place_webview(WebKitWebView* webview) {
   webview_ = webview;
-  // The overlay lets the download bar sit over the web view, which fills the window. Each
-  // container takes over the floating reference of what is added to it.
+  // The overlay lets the download and find bars sit over the web view, which fills the window.
+  // Each container takes over the floating reference of what is added to it.
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(webview));
-  add_download_bar(GTK_OVERLAY(overlay), webview);
+  add_download_bar(GTK_OVERLAY(overlay), webview, runtime_.application());
+  add_find_bar(GTK_OVERLAY(overlay), webview);
   gtk_container_add(GTK_CONTAINER(window_), overlay);
   gtk_widget_grab_focus(GTK_WIDGET(webview));
   g_signal_connect(webview, "destroy", G_CALLBACK(on_webview_destroyed), this);
