@@ -23,7 +23,7 @@ class FindBar {
  public:
   FindBar(GtkOverlay* overlay, WebKitWebView* webview)
       : webview_(webview),
-        finder_(webkit_web_view_get_find_controller(webview)),
+        finder_(retain(webkit_web_view_get_find_controller(webview))),
         bar_(sink(gtk_frame_new(nullptr))),
         entry_(sink(gtk_search_entry_new())),
         count_(sink(gtk_label_new(nullptr))) {
@@ -51,13 +51,13 @@ class FindBar {
     g_signal_connect(entry_.get(), "key-press-event", G_CALLBACK(on_entry_key), this);
     g_signal_connect(entry_.get(), "changed", G_CALLBACK(on_text_changed), this);
     g_signal_connect_swapped(close, "clicked", G_CALLBACK(on_close_clicked), this);
-    g_signal_connect(finder_, "counted-matches", G_CALLBACK(on_counted), this);
+    g_signal_connect(finder_.get(), "counted-matches", G_CALLBACK(on_counted), this);
   }
 
   ~FindBar() {
     // The widgets may outlive the web view in their containers: they no longer call back.
     g_signal_handlers_disconnect_by_data(entry_.get(), this);
-    g_signal_handlers_disconnect_by_data(finder_, this);
+    g_signal_handlers_disconnect_by_data(finder_.get(), this);
   }
 
   FindBar(const FindBar&) = delete;
@@ -74,16 +74,16 @@ class FindBar {
   void search() {
     const char* text = gtk_entry_get_text(GTK_ENTRY(entry_.get()));
     if (!*text) {
-      webkit_find_controller_search_finish(finder_);
+      webkit_find_controller_search_finish(finder_.get());
       gtk_label_set_text(GTK_LABEL(count_.get()), "");
       return;
     }
-    webkit_find_controller_search(finder_, text, kFindOptions, G_MAXUINT);
-    webkit_find_controller_count_matches(finder_, text, kFindOptions, G_MAXUINT);
+    webkit_find_controller_search(finder_.get(), text, kFindOptions, G_MAXUINT);
+    webkit_find_controller_count_matches(finder_.get(), text, kFindOptions, G_MAXUINT);
   }
 
   void close() {
-    webkit_find_controller_search_finish(finder_);
+    webkit_find_controller_search_finish(finder_.get());
     gtk_widget_hide(bar_.get());
     gtk_widget_grab_focus(GTK_WIDGET(webview_));
   }
@@ -99,9 +99,9 @@ class FindBar {
       case GDK_KEY_ISO_Enter:
         if (!*gtk_entry_get_text(GTK_ENTRY(entry))) return TRUE;
         if (event->state & GDK_SHIFT_MASK) {
-          webkit_find_controller_search_previous(bar->finder_);
+          webkit_find_controller_search_previous(bar->finder_.get());
         } else {
-          webkit_find_controller_search_next(bar->finder_);
+          webkit_find_controller_search_next(bar->finder_.get());
         }
         return TRUE;
       default:
@@ -121,8 +121,9 @@ class FindBar {
   }
 
   WebKitWebView* webview_;
-  WebKitFindController* finder_;
-  // Ours besides the containers': the web view, which owns this, may go before them.
+  // Ours besides the containers' and the web view's: the web view, which owns this, lets go of
+  // its find controller and widgets before it deletes this.
+  GObjectRef<WebKitFindController> finder_;
   GObjectRef<GtkWidget> bar_;
   GObjectRef<GtkWidget> entry_;
   GObjectRef<GtkWidget> count_;
