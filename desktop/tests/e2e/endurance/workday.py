@@ -230,6 +230,10 @@ class Workday:
         rows = []
         baseline = None
         over_baseline = []
+        # A kind of phase may set up something once, the first time it runs (the download bar's
+        # widgets, a pool's thread): its first run after the warm-up raises the baseline to
+        # where it settles; every later run must come back there.
+        kinds_run = set()
         with open(samples_csv, "w", newline="", encoding="utf-8") as out:
             writer = None
             for minute, phase in enumerate(minutes(hours), start=1):
@@ -237,8 +241,12 @@ class Workday:
                     continue
                 self.PHASES[phase](self)
                 row = self.figures()
-                if baseline is not None:
+                if baseline is not None and phase not in kinds_run:
+                    row = self._settle(row, baseline, [], minute, phase)
+                    baseline = {k: max(baseline[k], row[k]) for k in baseline}
+                elif baseline is not None:
                     row = self._settle(row, baseline, over_baseline, minute, phase)
+                kinds_run.add(phase)
                 row = dict(hour=round(minute / MINUTES_PER_HOUR, 4), minute=minute, phase=phase,
                            wall_s=round(time.monotonic() - started, 2), **row)
                 if minute >= warmup_hours * MINUTES_PER_HOUR and baseline is None:
