@@ -32,10 +32,19 @@ std::string source_of(ICoreWebView2* webview) {
   return to_utf8(source.str());
 }
 
-// The web view's address, or the last document's.
-std::string address_or_current(ICoreWebView2* webview, const Url& current) {
-  std::string source = source_of(webview);
-  return Url::parse(source) ? source : current.serialize();
+// The web view's address, read once per event: as the runtime gives it, and parsed.
+struct Address {
+  std::string text;
+  std::optional<Url> url;
+
+  // The address, or the last document's when the runtime gives none that parses.
+  std::string or_current(const Url& current) const { return url ? text : current.serialize(); }
+};
+
+Address address_of(ICoreWebView2* webview) {
+  Address address{source_of(webview), std::nullopt};
+  if (auto url = Url::parse(address.text)) address.url = *std::move(url);
+  return address;
 }
 
 void on_content_loading(Translator& t, ICoreWebView2* sender, IUnknown* args) {
@@ -46,12 +55,13 @@ void on_content_loading(Translator& t, ICoreWebView2* sender, IUnknown* args) {
     loading->get_IsErrorPage(&error_page);
     loading->get_NavigationId(&navigation);
   }
+  const Address address = address_of(sender);
   if (error_page) {
     t.error_page = navigation;
-  } else if (auto address = Url::parse(source_of(sender))) {
-    t.current = *address;
+  } else if (address.url) {
+    t.current = *address.url;
   }
-  t.handle(DocumentCommitted{address_or_current(sender, t.current), bool(error_page)});
+  t.handle(DocumentCommitted{address.or_current(t.current), bool(error_page)});
   t.host.document_ended();
 }
 
@@ -63,10 +73,10 @@ void on_navigation_completed(Translator& t, ICoreWebView2* sender,
   args.get_NavigationId(&navigation);
   const bool ended_on_error_page = t.error_page == navigation;
   t.error_page.reset();
-  const std::string address = address_or_current(sender, t.current);
+  const Address address = address_of(sender);
   if (success) {
-    if (auto parsed = Url::parse(address)) t.current = *parsed;
-    t.handle(LoadFinished{address});
+    if (address.url) t.current = *address.url;
+    t.handle(LoadFinished{address.or_current(t.current)});
     return;
   }
   // A navigation the shell cancelled, a download and one the user stopped leave the page that
@@ -74,7 +84,7 @@ void on_navigation_completed(Translator& t, ICoreWebView2* sender,
   int status = 0;
   args.get_WebErrorStatus(&status);
   t.handle(LoadFailed{
-      address,
+      address.or_current(t.current),
       ended_on_error_page ? failure_kind_of_web_error_status(status) : std::nullopt,
       status == kWebErrorOperationCanceled,
       web_error_text(status),
@@ -85,9 +95,9 @@ void on_process_failed(Translator& t, ICoreWebView2* sender,
                        ICoreWebView2ProcessFailedEventArgs& args) {
   int kind = -1;
   args.get_ProcessFailedKind(&kind);
-  const std::string shown = address_or_current(sender, t.current);
-  t.handle(PageProcessEnded{process_end_of(kind), process_failure_text(kind), source_of(sender),
-                            Url::parse(shown) ? std::optional(*Url::parse(shown)) : std::nullopt});
+  const Address address = address_of(sender);
+  t.handle(PageProcessEnded{process_end_of(kind), process_failure_text(kind), address.text,
+                            address.url.value_or(t.current)});
 }
 
 }  // namespace

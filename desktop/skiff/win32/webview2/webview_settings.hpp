@@ -1,5 +1,5 @@
 #pragma once
-// The shell's settings of a new web view, from its window's spec.
+// The shell's settings of a new web view, as its window asks for them.
 #include "skiff/core/result.hpp"
 #include "skiff/core/window.hpp"
 #include "skiff/win32/webview2/interfaces.hpp"
