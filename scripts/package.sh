@@ -7,6 +7,10 @@
 # Signing (Windows): set CORVANTA_SIGN_PKCS12 to a PKCS#12 file, CORVANTA_SIGN_PASSWORD to its
 # password and CORVANTA_SIGN_TIMESTAMP_URL to a time-stamp server; without CORVANTA_SIGN_PKCS12
 # the installers are unsigned. See desktop/packaging/windows/sign.sh.
+# Publishing: the update feed windows-x64.json names the installer under CORVANTA_RELEASES_URL
+# (default https://erp.corvanta.com/desktop/releases/) with CORVANTA_RELEASE_NOTES; the apt
+# repository build/packages/apt/ is signed with CORVANTA_APT_SIGNING_KEY (see
+# desktop/packaging/linux/make_apt_repository.sh).
 # CORVANTA_WEBVIEW2_BOOTSTRAPPER_URL: where the installer downloads the WebView2 Runtime's
 # bootstrapper (default: Microsoft's Evergreen bootstrapper link).
 set -euo pipefail
@@ -43,6 +47,13 @@ msi="$out/corvanta-erp_${version}_x64.msi"
 desktop/packaging/windows/make_msi.sh "$version" build/windows/desktop/src/corvanta-erp.exe "$msi"
 deb="$out/corvanta-erp_$(printf '%s' "$version" | sed -E 's/^([0-9.]+)-/\1~/')_amd64.deb"
 desktop/packaging/linux/make_deb.sh "$version" build/linux/desktop/src/corvanta-erp "$deb"
+feed="$out/windows-x64.json"
+desktop/packaging/windows/make_feed.py --version "$version" --installer "$installer" \
+  --base-url "${CORVANTA_RELEASES_URL:-https://erp.corvanta.com/desktop/releases/}" \
+  --notes "${CORVANTA_RELEASE_NOTES:-}" --output "$feed"
+desktop/packaging/linux/make_apt_repository.sh "$out/apt" "$deb"
 echo "$installer"
 echo "$msi"
 echo "$deb"
+echo "$feed"
+echo "$out/apt"

@@ -26,7 +26,7 @@ run_packages=(
 )
 # The tests, the Windows build and the fuzzing build.
 test_packages=(
-  git dpkg-dev
+  git dpkg-dev apt-utils gnupg
   clang clang-format libclang-rt-14-dev clang-16 libclang-rt-16-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
