@@ -691,7 +691,7 @@ class TrustedBootstrapper(InstallerSession):
         self.assertRegex(self.log_lines()[-1], re.escape(
             ': the WebView2 Runtime is not installed: its installer was not run or failed '
             '(refused: signed in the name "Microsoft Corporation" under a root that is not '
-            "Microsoft's (0x") + r"[0-9A-F]{8}\)\)$")
+            "Microsoft's (0x800B0109))") + "$")  # CERT_E_UNTRUSTEDROOT
         self.assertEqual(self.runtime_values(), {})
 
     def test_4_the_publishers_bootstrapper_runs_silently_and_registers_the_runtime(self):
