@@ -56,7 +56,10 @@ msibuild "$package" \
 # The install folder's permissions, whatever folder INSTALLDIR names (C:\ lets every user
 # write in what is made under it): those of Program Files, owned by the administrators, who and
 # SYSTEM may do everything, users read and run, nothing inherited from the folder above. They
-# apply to a folder that the package creates (CreateFolder), here with the program's component.
+# apply to a folder that the package creates (CreateFolder, here with the program's component),
+# when the CreateFolders action creates it, before the files are copied; wixl's sequence has
+# neither that action nor RemoveFolders, its counterpart at removal, so both are added at their
+# standard places.
 folder_sddl="O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
 program_component=$(msiinfo export "$package" File |
   awk -F'\t' 'NR > 3 && $3 ~ /(^|\|)corvanta-erp\.exe$/ { print $2; exit }')
@@ -71,7 +74,9 @@ program_component=$(msiinfo export "$package" File |
   printf 's72\ts72\ts32\tl0\tS255\nMsiLockPermissionsEx\tMsiLockPermissionsEx\n'
   printf 'InstallFolder\tINSTALLDIR\tCreateFolder\t%s\t\n' "$folder_sddl"
 } >MsiLockPermissionsEx.idt
-msibuild "$package" -i CreateFolder.idt -i MsiLockPermissionsEx.idt
+msibuild "$package" -i CreateFolder.idt -i MsiLockPermissionsEx.idt \
+  -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('RemoveFolders', 3600)" \
+  -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('CreateFolders', 3700)"
 if [ -n "${CORVANTA_SIGN_PKCS12:-}" ]; then
   "$here/sign.sh" "$package"
 fi

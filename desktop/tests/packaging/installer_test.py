@@ -35,7 +35,7 @@ EXIT_SHARED_TEMP = 6
 EXIT_FOLDER_NOT_EMPTY = 7
 BOOTSTRAPPER_PATH = "/MicrosoftEdgeWebview2Setup.exe"
 SETUP_TITLE = "Corvanta ERP Setup"
-# The caption of the installer's own window (its pages), as NSIS writes it: with a space at the end.
+# The caption of the installer's own window (its pages), as NSIS writes it: a space at the end.
 SETUP_WINDOW_TITLE = SETUP_TITLE + " "
 
 
@@ -451,7 +451,7 @@ class MachineInstall(InstallerSession):
         return {name for name in os.listdir(temp) if re.fullmatch(r"ns\w+\.tmp", name)} \
             if os.path.isdir(temp) else set()
 
-    def test_as_system_or_with_the_systems_temporary_folder_nothing_runs_and_the_msi_is_named(self):
+    def test_as_system_or_with_the_systems_temp_folder_nothing_runs_and_the_msi_is_named(self):
         system_profile = {"USERPROFILE": "C:\\windows\\system32\\config\\systemprofile"}
         system_temp = {"TEMP": "C:\\windows\\temp", "TMP": "C:\\windows\\temp"}
         user_temp = os.path.dirname(self.log)
