@@ -96,8 +96,9 @@ struct Verdict {
   LONG microsoft_root = ERROR_SUCCESS;
 };
 
-// The signer's chain under the Authenticode policy: Windows checks it inside WinVerifyTrust, but
-// not every implementation of WinVerifyTrust refuses an untrusted root, so it is checked again.
+// The signer's chain under a chain policy, the Authenticode one unless another is named: Windows
+// checks that one inside WinVerifyTrust, but not every implementation of WinVerifyTrust refuses
+// an untrusted root, so it is checked again.
 LONG chain_status(const TrustFunctions& trust, PCCERT_CHAIN_CONTEXT chain,
                   LPCSTR policy_id = CERT_CHAIN_POLICY_AUTHENTICODE) {
   if (!chain) return CERT_E_CHAINING;
