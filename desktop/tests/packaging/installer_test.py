@@ -37,6 +37,7 @@ BOOTSTRAPPER_PATH = "/MicrosoftEdgeWebview2Setup.exe"
 SETUP_TITLE = "Corvanta ERP Setup"
 # The caption of the installer's own window (its pages), as NSIS writes it: a space at the end.
 SETUP_WINDOW_TITLE = SETUP_TITLE + " "
+WS_DISABLED = 0x08000000
 
 
 def build_installer(output, version, environment=None, defines=()):
@@ -531,7 +532,10 @@ class MachineInstall(InstallerSession):
                 continue
             if not (seen["foreground"] and seen["focus_inside"]):
                 self.session.x("xdotool", "windowactivate", "--sync", window)
-            elif "&Next >" in texts or "&Install" in texts:
+            elif any(control["text"] in ("&Next >", "&Install") and control["visible"]
+                     and not control["style"] & WS_DISABLED for control in seen["controls"]):
+                # Only there: on the page that installs, Next stays disabled until the finish
+                # page follows by itself, which a key typed then would close.
                 self.session.x("xdotool", "key", "Return")
                 pressed_on, polls = texts, 0
         raise AssertionError(f"no finish page: {seen}")
