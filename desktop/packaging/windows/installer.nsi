@@ -61,6 +61,10 @@ SetCompressor /SOLID lzma
 !define EXIT_RUNTIME_MISSING 3 ; the program is installed, the WebView2 Runtime is not
 !define EXIT_CLIENT_RUNNING 4  ; nothing changed: the client is running
 !define EXIT_NOT_ADMIN 5       ; nothing changed: /ALLUSERS without administrator rights
+!define EXIT_SHARED_TEMP 6     ; nothing changed: run as SYSTEM or with the system's temporary folder
+!define EXIT_FOLDER_NOT_EMPTY 7 ; nothing changed: a per-machine folder holding files of others
+; The Windows Installer package, which installs for all users without NSIS's plug-ins.
+!define MSI_NAME "corvanta-erp_${VERSION}_x64.msi"
 
 !ifdef SIGN_COMMAND
   !finalize '${SIGN_COMMAND} "%1"'
@@ -89,6 +93,7 @@ Var PerMachine
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -121,6 +126,41 @@ Var PerMachine
 !macroend
 !insertmacro LogFunction ""
 !insertmacro LogFunction "un."
+
+!macro RefuseSharedTempFunction PREFIX
+  ; NSIS unpacks its plug-ins (UserInfo, System, nsExec) into a new folder of $TEMP and runs them
+  ; from there. As SYSTEM, $TEMP is C:\Windows\Temp, where every user may create files and
+  ; folders first and so have their code run as SYSTEM; NSIS 3.08 does not guard against that.
+  ; A folder of its own cannot be prepared and checked without a plug-in, so such a run ends
+  ; here, before the first plug-in call, and names the package that installs for all users
+  ; without them. SYSTEM is recognised by its profile folder, from the environment and the shell
+  ; alike. The log line has no time: the time would take a plug-in.
+  Function ${PREFIX}RefuseSharedTemp
+    ReadEnvStr $0 USERPROFILE
+    StrCpy $0 $0 "" -14
+    StrCpy $1 $PROFILE "" -14
+    ${If} $0 == "\systemprofile"
+    ${OrIf} $1 == "\systemprofile"
+    ${OrIf} $TEMP == "$WINDIR\Temp"
+      ClearErrors
+      FileOpen $0 "${LOG_FILE}" a
+      ${IfNot} ${Errors}
+        FileSeek $0 0 END
+        FileWrite $0 "${PRODUCT} ${VERSION}: this setup does not run as SYSTEM or with \
+          $WINDIR\Temp as its temporary folder; deployment tools install ${MSI_NAME}$\r$\n"
+        FileClose $0
+      ${EndIf}
+      MessageBox MB_ICONSTOP "This setup does not run as SYSTEM or with $WINDIR\Temp as its \
+        temporary folder, where other users could change the files it runs.$\r$\n$\r$\n\
+        To install ${PRODUCT} for all users from a deployment tool, use the Windows Installer \
+        package ${MSI_NAME}." /SD IDOK
+      SetErrorLevel ${EXIT_SHARED_TEMP}
+      Quit
+    ${EndIf}
+  FunctionEnd
+!macroend
+!insertmacro RefuseSharedTempFunction ""
+!insertmacro RefuseSharedTempFunction "un."
 
 !macro ClientClosedFunction PREFIX
   ; Files of a running program cannot be replaced: the user is asked to close it, or a silent
@@ -208,10 +248,40 @@ Function RestrictMachineFolder
   Quit
 FunctionEnd
 
+Function RefuseOthersFiles
+  ; A per-machine folder is trusted only when it is empty or holds this product as installed
+  ; for the machine: files put into a folder of the user's choice before (a program, a library
+  ; beside one, a webview2-setup folder) keep their own permissions, and what runs from there
+  ; would run with the administrator's rights.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 == $INSTDIR
+    Return
+  ${EndIf}
+  FindFirst $0 $1 "$INSTDIR\*"
+  ${DoWhile} $1 != ""
+    ${If} $1 != "."
+    ${AndIf} $1 != ".."
+      ${Break}
+    ${EndIf}
+    FindNext $0 $1
+  ${Loop}
+  FindClose $0
+  ${If} $1 == ""
+    Return
+  ${EndIf}
+  MessageBox MB_ICONSTOP "$INSTDIR already holds files of another program.$\r$\n$\r$\n\
+    Install ${PRODUCT} for all users into an empty folder, or into its own." /SD IDOK
+  Push "$INSTDIR is not empty and holds no earlier installation for all users ($1)"
+  Call WriteLog
+  SetErrorLevel ${EXIT_FOLDER_NOT_EMPTY}
+  Quit
+FunctionEnd
+
 Section "${PRODUCT}" SectionProgram
   SectionIn RO
   Call EnsureClientClosed
   ${If} $PerMachine = 1
+    Call RefuseOthersFiles
     Call RestrictMachineFolder
   ${EndIf}
   SetOutPath "$INSTDIR"
@@ -239,6 +309,7 @@ Section /o "Desktop shortcut" SectionDesktopShortcut
 SectionEnd
 
 Function .onInit
+  Call RefuseSharedTemp
   ${GetParameters} $R0
   StrCpy $PerMachine 0
   ClearErrors
@@ -265,6 +336,15 @@ Function .onInit
     ${EndIf}
   ${EndIf}
   Call EnsureClientClosed
+FunctionEnd
+
+Function FinishPageShow
+  ; Per machine the installer runs with the administrator's rights, which the client would
+  ; inherit: there the finish page offers no start.
+  ${If} $PerMachine = 1
+    SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
+    ShowWindow $mui.FinishPage.Run ${SW_HIDE}
+  ${EndIf}
 FunctionEnd
 
 Function IsWebView2Registered
@@ -401,6 +481,7 @@ Section /o "un.Remove my data (log-in, settings and cache)" SectionPurge
 SectionEnd
 
 Function un.onInit
+  Call un.RefuseSharedTemp
   ${GetParameters} $R0
   ClearErrors
   ${GetOptions} $R0 "/CLEANUP=" $R1

@@ -53,6 +53,30 @@ msibuild "$package" \
       VALUES ('{$upgrade_code}', '$numeric', $((migrate_features | version_max_inclusive)),
               'WIX_UPGRADE_DETECTED')" \
   -q "UPDATE InstallExecuteSequence SET Sequence = 1001 WHERE Action = 'SetInstallLocation'"
+# The install folder's permissions, whatever folder INSTALLDIR names (C:\ lets every user
+# write in what is made under it): those of Program Files, owned by the administrators, who and
+# SYSTEM may do everything, users read and run, nothing inherited from the folder above. They
+# apply to a folder that the package creates (CreateFolder, here with the program's component),
+# when the CreateFolders action creates it, before the files are copied; wixl's sequence has
+# neither that action nor RemoveFolders, its counterpart at removal, so both are added at their
+# standard places.
+folder_sddl="O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
+program_component=$(msiinfo export "$package" File |
+  awk -F'\t' 'NR > 3 && $3 ~ /(^|\|)corvanta-erp\.exe$/ { print $2; exit }')
+[ -n "$program_component" ] || { echo "make_msi.sh: the package holds no program" >&2; exit 1; }
+# Tables as msibuild imports them: column names, column types, the table's name and key, rows.
+{
+  printf 'Directory_\tComponent_\ns72\ts72\nCreateFolder\tDirectory_\tComponent_\n'
+  printf 'INSTALLDIR\t%s\n' "$program_component"
+} >CreateFolder.idt
+{
+  printf 'MsiLockPermissionsEx\tLockObject\tTable\tSDDLText\tCondition\n'
+  printf 's72\ts72\ts32\tl0\tS255\nMsiLockPermissionsEx\tMsiLockPermissionsEx\n'
+  printf 'InstallFolder\tINSTALLDIR\tCreateFolder\t%s\t\n' "$folder_sddl"
+} >MsiLockPermissionsEx.idt
+msibuild "$package" -i CreateFolder.idt -i MsiLockPermissionsEx.idt \
+  -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('RemoveFolders', 3600)" \
+  -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('CreateFolders', 3700)"
 if [ -n "${CORVANTA_SIGN_PKCS12:-}" ]; then
   "$here/sign.sh" "$package"
 fi

@@ -1,5 +1,6 @@
 // Runs a downloaded program only when its Authenticode signature is intact, chains to a root the
-// system trusts, was made by the expected publisher and its certificates are not revoked, and
+// system trusts, was made by the expected publisher and its certificates are not revoked (a
+// signer named "Microsoft Corporation" counts only under one of Microsoft's own roots), and
 // when the file's own version information says it is the expected program. The installer runs
 // the WebView2 Runtime's bootstrapper through it.
 //
@@ -12,8 +13,8 @@
 // the program has ended, so nobody can replace it in between. Prints one line on standard output
 // and exits with:
 //   0  the program ran and exited with 0
-//   1  refused: no signature, a broken, untrusted or revoked one, another publisher's, or a file
-//      that describes itself as another program
+//   1  refused: no signature, a broken, untrusted or revoked one, another publisher's, Microsoft's
+//      name under another root, or a file that describes itself as another program
 //   2  the program could not be started, or it exited with another status (in the line)
 //   3  wrong arguments
 //   4  as 0, but the certificates' revocation could not be checked (no revocation service)
@@ -84,21 +85,28 @@ std::optional<TrustFunctions> load_trust_functions() {
   return functions;
 }
 
-// What the check found: its status and, when it succeeded, the signer certificate's common name.
+// The name that any trusted root may put on a certificate; only Microsoft's roots make it true.
+constexpr wchar_t kMicrosoftPublisher[] = L"Microsoft Corporation";
+
+// What the check found: its status and, when it succeeded, the signer certificate's common name
+// and, for a signer in Microsoft's name, whether the chain ends at one of Microsoft's roots.
 struct Verdict {
   LONG status = 0;
   std::wstring signer;
+  LONG microsoft_root = ERROR_SUCCESS;
 };
 
-// The signer's chain under the Authenticode policy: Windows checks it inside WinVerifyTrust, but
-// not every implementation of WinVerifyTrust refuses an untrusted root, so it is checked again.
-LONG chain_status(const TrustFunctions& trust, PCCERT_CHAIN_CONTEXT chain) {
+// The signer's chain under a chain policy, the Authenticode one unless another is named: Windows
+// checks that one inside WinVerifyTrust, but not every implementation of WinVerifyTrust refuses
+// an untrusted root, so it is checked again.
+LONG chain_status(const TrustFunctions& trust, PCCERT_CHAIN_CONTEXT chain,
+                  LPCSTR policy_id = CERT_CHAIN_POLICY_AUTHENTICODE) {
   if (!chain) return CERT_E_CHAINING;
   CERT_CHAIN_POLICY_PARA policy{};
   policy.cbSize = sizeof policy;
   CERT_CHAIN_POLICY_STATUS status{};
   status.cbSize = sizeof status;
-  if (!trust.verify_chain_policy(CERT_CHAIN_POLICY_AUTHENTICODE, chain, &policy, &status)) {
+  if (!trust.verify_chain_policy(policy_id, chain, &policy, &status)) {
     return static_cast<LONG>(GetLastError());
   }
   return static_cast<LONG>(status.dwError);
@@ -132,6 +140,11 @@ Verdict verify(const TrustFunctions& trust, HANDLE file, const wchar_t* path, DW
       trust.certificate_name(certificate->pCert, CERT_NAME_ATTR_TYPE, 0,
                              const_cast<char*>(szOID_COMMON_NAME), name, 256);
       verdict.signer = name;
+      // Microsoft's root policy: the chain's root carries one of Microsoft's root keys.
+      if (verdict.signer == kMicrosoftPublisher) {
+        verdict.microsoft_root =
+            chain_status(trust, signer->pChainContext, CERT_CHAIN_POLICY_MICROSOFT_ROOT);
+      }
     }
   }
   data.dwStateAction = WTD_STATEACTION_CLOSE;
@@ -241,6 +254,10 @@ int wmain(int argc, wchar_t** argv) {
   } else if (verdict.signer != publisher) {
     std::printf("refused: signed by \"%s\", not by \"%s\"\n", utf8(verdict.signer).c_str(),
                 utf8(publisher).c_str());
+  } else if (verdict.microsoft_root != ERROR_SUCCESS) {
+    std::printf(
+        "refused: signed in the name \"%s\" under a root that is not Microsoft's (0x%08lX)\n",
+        utf8(verdict.signer).c_str(), static_cast<unsigned long>(verdict.microsoft_root));
   } else if (const std::wstring* other = other_description(descriptions, description)) {
     std::printf("refused: the file describes itself as \"%s\", not as \"%s\"\n",
                 utf8(*other).c_str(), utf8(description).c_str());

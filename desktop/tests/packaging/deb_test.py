@@ -7,6 +7,7 @@ Environment (set by CTest): CORVANTA_E2E_PROGRAM (the built program), CORVANTA_M
 packaging script), CORVANTA_VERSION_TEXT.
 """
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -82,6 +83,23 @@ class DebianPackage(unittest.TestCase):
                 self.assertEqual(png_size(icon), tuple(int(n) for n in size.split("x")))
         self.assertTrue(os.path.isfile(os.path.join(self.tree,
                                                     "usr/share/doc/corvanta-erp/copyright")))
+
+    def test_the_program_is_hardened_as_debians_own_programs_are(self):
+        program = os.path.join(self.tree, "usr/bin/corvanta-erp")
+
+        def readelf(*options):
+            return subprocess.run(["readelf", "-W", *options, program], check=True,
+                                  capture_output=True, text=True).stdout
+
+        # Position-independent (PIE), its relocations read-only once all are resolved at start
+        # (full RELRO: a GNU_RELRO segment and BIND_NOW).
+        self.assertRegex(readelf("-h"), r"Type:\s+DYN \(Position-Independent Executable")
+        self.assertRegex(readelf("-l"), r"(?m)^\s+GNU_RELRO\s")
+        self.assertRegex(readelf("-d"), r"\(FLAGS_1\)\s+Flags:.*\bNOW\b")
+        # The stack protector's check and _FORTIFY_SOURCE's checked functions are called.
+        called = set(re.findall(r"\bUND (\w+)", readelf("--dyn-syms")))
+        self.assertIn("__stack_chk_fail", called)
+        self.assertTrue({name for name in called if re.fullmatch(r"__\w+_chk", name)}, called)
 
     def test_the_extracted_program_starts_and_shows_its_window(self):
         display = Display(self.work.name)

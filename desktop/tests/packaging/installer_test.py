@@ -31,8 +31,13 @@ RUNTIME_KEY = "Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BD
 MARKER = b"__CORVANTA_BUNDLE_TYPE__"
 EXIT_RUNTIME_MISSING = 3
 EXIT_CLIENT_RUNNING = 4
+EXIT_SHARED_TEMP = 6
+EXIT_FOLDER_NOT_EMPTY = 7
 BOOTSTRAPPER_PATH = "/MicrosoftEdgeWebview2Setup.exe"
 SETUP_TITLE = "Corvanta ERP Setup"
+# The caption of the installer's own window (its pages), as NSIS writes it: a space at the end.
+SETUP_WINDOW_TITLE = SETUP_TITLE + " "
+WS_DISABLED = 0x08000000
 
 
 def build_installer(output, version, environment=None, defines=()):
@@ -86,19 +91,35 @@ class RefusingAddress:
 
 
 class TestCertificate:
-    """A throwaway code-signing certificate (self-signed) and its PKCS#12 file."""
+    """A throwaway code-signing certificate and its PKCS#12 file: self-signed, or issued by
+    another test certificate (a root), which the PKCS#12 file, and so the signature, carries
+    too."""
 
-    def __init__(self, folder, name):
+    def __init__(self, folder, name, organization="Corvanta Test", issuer=None):
         self.pem = os.path.join(folder, name + ".pem")
         self.pkcs12 = os.path.join(folder, name + ".p12")
-        key = os.path.join(folder, name + ".key")
+        self.key = os.path.join(folder, name + ".key")
         self.password = "test-only-" + name
-        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                        "-subj", f"/CN={name}/O=Corvanta Test", "-addext",
-                        "extendedKeyUsage=codeSigning", "-keyout", key, "-out", self.pem],
-                       check=True, capture_output=True)
-        subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", self.pem, "-out",
-                        self.pkcs12, "-passout", "pass:" + self.password],
+        subject = ["-subj", f"/CN={name}/O={organization}"]
+        if issuer is None:
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days",
+                            "2", *subject, "-addext", "extendedKeyUsage=codeSigning", "-keyout",
+                            self.key, "-out", self.pem], check=True, capture_output=True)
+        else:
+            request = os.path.join(folder, name + ".csr")
+            extensions = os.path.join(folder, name + ".ext")
+            with open(extensions, "w") as text:
+                text.write("basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\n"
+                           "extendedKeyUsage=codeSigning\n")
+            subprocess.run(["openssl", "req", "-new", "-newkey", "rsa:2048", "-nodes", *subject,
+                            "-keyout", self.key, "-out", request], check=True,
+                           capture_output=True)
+            subprocess.run(["openssl", "x509", "-req", "-in", request, "-CA", issuer.pem,
+                            "-CAkey", issuer.key, "-set_serial", "2", "-days", "2", "-extfile",
+                            extensions, "-out", self.pem], check=True, capture_output=True)
+        chain = ["-certfile", issuer.pem] if issuer else []
+        subprocess.run(["openssl", "pkcs12", "-export", "-inkey", self.key, "-in", self.pem,
+                        *chain, "-out", self.pkcs12, "-passout", "pass:" + self.password],
                        check=True, capture_output=True)
 
     def signing_environment(self):
@@ -400,6 +421,139 @@ class Upgrade(InstallerSession):
         self.assertIsNone(self.entry("HKLM"))
 
 
+class MachineInstall(InstallerSession):
+    """What an administrator's or a deployment tool's run must not hand to other users: a WebView2
+    Runtime registered for the machine, the bootstrapper's address a local server that would see
+    any download attempt."""
+
+    @classmethod
+    def prepare(cls):
+        cls.server = cls.serve()
+        cls.installer = build_installer(cls.installer_path(ARGS.version), ARGS.version,
+                                        defines=["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.server.url])
+
+    @classmethod
+    def prepare_prefix(cls):
+        machine_key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + RUNTIME_KEY[len("Software\\"):]
+        cls.session.import_registry(f'[{machine_key}]\n"pv"="120.0.2210.91"\n\n')
+        cls.windows_temp = os.path.join(cls.drive_c, "windows", "temp")
+
+    def run_with(self, variables, program, *options):
+        """Runs a program with environment variables set as a service's process has them; its
+        exit status."""
+        script = os.path.join(self.work, "with-environment.bat")
+        with open(script, "w", encoding="ascii") as batch:
+            batch.writelines(f'@set "{name}={value}"\r\n' for name, value in variables.items())
+            batch.write(f'@"{program}" {" ".join(options)}\r\n@exit /b %errorlevel%\r\n')
+        return self.session.run("cmd", "/c", windows_path(script)).returncode
+
+    def plugin_folders(self, temp):
+        """The folders NSIS unpacks its plug-ins into, in a temporary folder."""
+        return {name for name in os.listdir(temp) if re.fullmatch(r"ns\w+\.tmp", name)} \
+            if os.path.isdir(temp) else set()
+
+    def test_as_system_or_with_the_systems_temp_folder_nothing_runs_and_the_msi_is_named(self):
+        system_profile = {"USERPROFILE": "C:\\windows\\system32\\config\\systemprofile"}
+        system_temp = {"TEMP": "C:\\windows\\temp", "TMP": "C:\\windows\\temp"}
+        user_temp = os.path.dirname(self.log)
+        cases = [
+            # (the environment, the installer's options, the temporary folder it would use)
+            (system_profile, ("/ALLUSERS",), user_temp),
+            (system_profile, (), user_temp),
+            (system_temp, ("/ALLUSERS",), self.windows_temp),
+            (system_temp, (), self.windows_temp),
+        ]
+        for variables, options, temp in cases:
+            with self.subTest(variables=variables, options=options):
+                log = os.path.join(temp, "corvanta-erp-setup.log")
+                plugin_folders = self.plugin_folders(temp)
+                self.assertEqual(self.run_with(variables, windows_path(self.installer), "/S",
+                                               *options), EXIT_SHARED_TEMP)
+                self.assertIsNone(self.entry("HKLM"))
+                self.assertIsNone(self.entry("HKCU"))
+                self.assertEqual(self.installed_files(), [])
+                self.assertFalse(os.path.exists(os.path.join(self.drive_c, "Program Files",
+                                                             "Corvanta ERP")))
+                self.assertEqual(self.plugin_folders(temp), plugin_folders)
+                with open(log, encoding="latin-1") as text:
+                    self.assertEqual(text.read().splitlines()[-1], (
+                        f"Corvanta ERP {ARGS.version}: this setup does not run as SYSTEM or "
+                        "with C:\\windows\\Temp as its temporary folder; deployment tools "
+                        f"install corvanta-erp_{ARGS.version}_x64.msi"))
+        self.assertEqual(self.server.requests, [])
+
+        # The uninstaller of a per-machine installation alike; run otherwise, it removes it.
+        self.assertEqual(self.install(self.installer, "/ALLUSERS"), 0)
+        command = self.entry("HKLM")["QuietUninstallString"]
+        program, folder = re.fullmatch(r'"(.*)" /S _\?=(.*)', command).groups()
+        for variables in (system_profile, system_temp):
+            with self.subTest(uninstalling_with=variables):
+                self.assertEqual(self.run_with(variables, program, "/S", "_?=" + folder),
+                                 EXIT_SHARED_TEMP)
+                self.assertEqual(self.entry("HKLM")["InstallLocation"], folder)
+        self.assertEqual(self.uninstall_quietly(root="HKLM"), 0)
+        self.assertIsNone(self.entry("HKLM"))
+
+    def test_a_per_machine_folder_holding_files_of_others_is_refused_and_left_as_it_is(self):
+        planted = os.path.join(self.drive_c, "Shared", "Corvanta")
+        os.makedirs(os.path.join(planted, "webview2-setup"))
+        for name in ("webview2-setup\\MicrosoftEdgeWebview2Setup.exe", "version.dll"):
+            with open(os.path.join(planted, *name.split("\\")), "w") as data:
+                data.write("another user's file")
+        before = sorted(os.listdir(planted))
+        self.assertEqual(self.install(self.installer, "/ALLUSERS", "/D=C:\\Shared\\Corvanta"),
+                         EXIT_FOLDER_NOT_EMPTY)
+        self.assertRegex(self.log_lines()[-1], re.escape(
+            ": C:\\Shared\\Corvanta is not empty and holds no earlier installation for all "
+            "users (") + r"[^)]+\)$")
+        self.assertEqual(sorted(os.listdir(planted)), before)
+        self.assertIsNone(self.entry("HKLM"))
+
+        # An empty folder is taken, and an installation there is upgraded in place.
+        self.assertEqual(self.install(self.installer, "/ALLUSERS", "/D=C:\\Apps\\Corvanta"), 0)
+        self.assertEqual(self.install(self.installer, "/ALLUSERS", "/D=C:\\Apps\\Corvanta"), 0)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.drive_c, "Apps", "Corvanta"))),
+                         ["corvanta-erp.exe", "uninstall.exe"])
+        self.assertEqual(self.uninstall_quietly(root="HKLM"), 0)
+        self.assertIsNone(self.entry("HKLM"))
+
+    def finish_page(self, window):
+        """Goes through the installer's pages with Enter (Next, Install); the finish page's
+        controls. A key is typed again when its page stays a while (lost on the way)."""
+        deadline = time.monotonic() + 120
+        pressed_on, polls = None, 0
+        while time.monotonic() < deadline:
+            seen = self.session.probe("dialog", SETUP_WINDOW_TITLE)
+            texts = [control["text"] for control in seen["controls"] if control["visible"]]
+            if "Completing Corvanta ERP Setup" in texts:
+                return seen["controls"]
+            polls += 1
+            if texts == pressed_on and polls < 50:
+                continue
+            if not (seen["foreground"] and seen["focus_inside"]):
+                self.session.x("xdotool", "windowactivate", "--sync", window)
+            elif any(control["text"] in ("&Next >", "&Install") and control["visible"]
+                     and not control["style"] & WS_DISABLED for control in seen["controls"]):
+                # Only there: on the page that installs, Next stays disabled until the finish
+                # page follows by itself, which a key typed then would close.
+                self.session.x("xdotool", "key", "Return")
+                pressed_on, polls = texts, 0
+        raise AssertionError(f"no finish page: {seen}")
+
+    def test_per_machine_the_finish_page_does_not_offer_to_start_the_client(self):
+        launched = wine_session.Launched(self.session, self.installer, "/ALLUSERS")
+        self.addCleanup(launched.stop)
+        window = launched.wait_for_window(SETUP_WINDOW_TITLE)
+        controls = self.finish_page(window)
+        offers = [control for control in controls
+                  if control["text"].replace("&", "") == "Run Corvanta ERP" and control["visible"]]
+        self.assertEqual(offers, [])
+        self.session.x("xdotool", "windowactivate", "--sync", window, "key", "Return")
+        self.assertEqual(launched.finish(timeout=60)[0], 0)
+        self.assertIsNone(self.session.probe_if_there("window", TITLE))
+        self.assertEqual(self.uninstall_quietly(root="HKLM"), 0)
+
+
 class RuntimeRule(InstallerSession):
     """Which registrations count as an installed WebView2 Runtime: the program's own rule. The
     bootstrapper's address is a local server; a request to it is a download attempt."""
@@ -478,7 +632,9 @@ def trusted_root_entries(pem):
 class TrustedBootstrapper(InstallerSession):
     """No WebView2 Runtime; the bootstrapper's address serves files signed with a test
     certificate that this prefix trusts as a root: the stand-in, which describes itself as the
-    bootstrapper does, or, at another address, the client's own program, which does not."""
+    bootstrapper does, or, at another address, the client's own program, which does not. At a
+    third address, the stand-in signed in Microsoft's name by a trusted test root named like
+    Microsoft's own."""
     display = False
     publisher = "Corvanta Test Runtime"
 
@@ -496,10 +652,21 @@ class TrustedBootstrapper(InstallerSession):
         cls.fetching_another_program = build_installer(
             cls.installer_path("another-program"), ARGS.version,
             defines=["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.other_program_server.url, test_publisher])
+        cls.lookalike_root = TestCertificate(cls.work, "Microsoft Root Certificate Authority 2011",
+                                             organization="Microsoft Corporation")
+        lookalike = TestCertificate(cls.work, "Microsoft Corporation",
+                                    organization="Microsoft Corporation",
+                                    issuer=cls.lookalike_root)
+        cls.lookalike_server = cls.serve(lookalike.signed_bytes(ARGS.bootstrapper_standin,
+                                                                cls.work))
+        cls.fetching_the_lookalike = build_installer(
+            cls.installer_path("lookalike"), ARGS.version,
+            defines=["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.lookalike_server.url])
 
     @classmethod
     def prepare_prefix(cls):
-        cls.session.import_registry(trusted_root_entries(cls.certificate.pem))
+        cls.session.import_registry(trusted_root_entries(cls.certificate.pem)
+                                    + trusted_root_entries(cls.lookalike_root.pem))
 
     def runtime_values(self):
         result = self.session.run("reg", "query", f"HKCU\\{RUNTIME_KEY}")
@@ -522,7 +689,16 @@ class TrustedBootstrapper(InstallerSession):
             '"Microsoft Edge WebView2 Update Setup")') + "$")
         self.assertEqual(self.runtime_values(), {})
 
-    def test_3_the_publishers_bootstrapper_runs_silently_and_registers_the_runtime(self):
+    def test_3_a_bootstrapper_in_microsofts_name_under_another_trusted_root_is_not_run(self):
+        self.assertEqual(self.install(self.fetching_the_lookalike), EXIT_RUNTIME_MISSING)
+        self.assertEqual(self.lookalike_server.requests, [BOOTSTRAPPER_PATH])
+        self.assertRegex(self.log_lines()[-1], re.escape(
+            ': the WebView2 Runtime is not installed: its installer was not run or failed '
+            '(refused: signed in the name "Microsoft Corporation" under a root that is not '
+            "Microsoft's (0x800B0109))") + "$")  # CERT_E_UNTRUSTEDROOT
+        self.assertEqual(self.runtime_values(), {})
+
+    def test_4_the_publishers_bootstrapper_runs_silently_and_registers_the_runtime(self):
         lines_before = len(self.log_lines())
         self.assertEqual(self.install(self.expecting_test_publisher), 0)
         self.assertEqual(len(self.server.requests), 2)
@@ -531,7 +707,7 @@ class TrustedBootstrapper(InstallerSession):
         self.assertRegex(values["test_command_line"], r" /silent /install$")
         self.assertEqual(len(self.log_lines()), lines_before)
 
-    def test_4_per_machine_the_bootstrapper_runs_in_a_folder_only_administrators_may_write(self):
+    def test_5_per_machine_the_bootstrapper_runs_in_a_folder_only_administrators_may_write(self):
         # The install folder, whose permissions the installer has just set; the plug-ins folder
         # would be the installing account's temporary folder (C:\Windows\Temp for SYSTEM).
         self.assertEqual(self.install(self.expecting_test_publisher, "/ALLUSERS"),

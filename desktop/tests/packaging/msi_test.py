@@ -146,6 +146,37 @@ class PackageTables(unittest.TestCase):
         self.assertIn("WEBVIEW2_DEPLOYED_SEPARATELY",
                       self.properties()["SecureCustomProperties"].split(";"))
 
+    def test_the_install_folder_takes_program_files_permissions_wherever_it_is(self):
+        (program_component,) = [row["Component_"] for row in table(self.package, "File")
+                                if row["FileName"].split("|")[-1] == "corvanta-erp.exe"]
+        self.assertEqual([(row["Directory_"], row["Component_"])
+                          for row in table(self.package, "CreateFolder")],
+                         [("INSTALLDIR", program_component)])
+        (lock,) = table(self.package, "MsiLockPermissionsEx")
+        self.assertEqual((lock["LockObject"], lock["Table"], lock["Condition"]),
+                         ("INSTALLDIR", "CreateFolder", ""))
+        # Owned by the administrators; nothing inherited from the folder above; SYSTEM and the
+        # administrators may do everything, the users read and run (0x1200a9), nobody else
+        # anything.
+        sddl = re.fullmatch(r"O:(\w+)D:(\w*)((?:\([^)]*\))+)", lock["SDDLText"])
+        self.assertIsNotNone(sddl, lock["SDDLText"])
+        owner, flags, entries = sddl.groups()
+        self.assertEqual(owner, "BA")
+        self.assertIn("P", flags)
+        self.assertEqual(sorted(re.findall(r"\(([^)]*)\)", entries)), [
+            "A;OICI;0x1200a9;;;BU", "A;OICI;FA;;;BA", "A;OICI;FA;;;SY"])
+        # Applied by CreateFolders, which creates the folder before the files come.
+        actions = {row["Action"]: int(row["Sequence"])
+                   for row in table(self.package, "InstallExecuteSequence")}
+        self.assertLess(actions["InstallInitialize"], actions["CreateFolders"])
+        self.assertLess(actions["CreateFolders"], actions["InstallFiles"])
+        self.assertLess(actions["RemoveFiles"], actions["RemoveFolders"])
+        self.assertLess(actions["RemoveFolders"], actions["CreateFolders"])
+        # With both tables Windows Installer refuses the package (error 1941).
+        tables = subprocess.run(["msiinfo", "tables", self.package], check=True,
+                                capture_output=True, text=True).stdout.split()
+        self.assertNotIn("LockPermissions", tables)
+
     def test_the_packed_program_carries_the_msi_marker(self):
         extracted = os.path.join(self.work, "extracted")
         subprocess.run(["msiextract", "-C", extracted, self.package], check=True,
@@ -313,6 +344,23 @@ class QuietInstall(MsiSession):
         self.assertNothingInstalled()
         self.assertFalse(os.path.exists(shortcut))
         self.assertIn("Cookies", os.listdir(self.profile))
+
+    def test_4_a_folder_outside_program_files_is_created_with_its_permissions(self):
+        # A folder under C:\\, where by inheritance every user may write. Wine's msiexec runs
+        # CreateFolders but sets no permissions (the folder's mode stays as it was), and removes
+        # a package's files from the default folder, not from the one installed into: the
+        # permissions and that removal only Windows shows.
+        folder = os.path.join(self.drive_c, "Corvanta")
+        os.makedirs(folder)
+        os.chmod(folder, 0o777)
+        self.assertEqual(self.install(self.package, SEPARATE_RUNTIME, "INSTALLDIR=C:\\Corvanta\\"),
+                         0, self.log_text()[-3000:])
+        self.assertRegex(self.log_text(), r"Action ended [\d:]+: CreateFolders\. Return value 1\.")
+        self.assertEqual(sorted(os.listdir(folder)), ["corvanta-erp.exe"])
+        (entry,) = self.entries().values()
+        self.assertEqual(entry["InstallLocation"], "C:\\Corvanta\\")
+        self.assertEqual(self.msiexec("/x", windows_path(self.package)), 0)
+        self.assertEqual(self.entries(), {})
 
 
 class Upgrade(MsiSession):
