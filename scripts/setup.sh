@@ -51,6 +51,9 @@ fi
 
 [ "$mode" = run ] && exit 0
 
+# The URL Standard's reference parser, against which the URL parser's test reads addresses.
+(cd "$root/desktop/tests/core/url_reference" && npm ci --ignore-scripts --no-audit --no-fund --silent)
+
 # The Windows build links Brotli's decoder, compiled from Debian's own source package. Its
 # source comes from the same archive as the machine's binary packages: a deb-src entry is added
 # beside the first configured entry when there is none.
