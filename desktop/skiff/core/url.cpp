@@ -176,7 +176,9 @@ Result<Url> Url::parse(std::string_view input) {
 
   if (auto authority = take_authority(text, url.scheme_, special)) {
     url.has_authority_ = true;
-    if (auto at = authority->rfind('@'); at != std::string_view::npos) {
+    // A file URL's authority is its host alone: no user info, no port.
+    const bool file = url.scheme_ == "file";
+    if (auto at = authority->rfind('@'); !file && at != std::string_view::npos) {
       std::string_view userinfo = authority->substr(0, at);
       authority->remove_prefix(at + 1);
       if (authority->empty()) return Failure{"empty host"};
@@ -185,14 +187,15 @@ Result<Url> Url::parse(std::string_view input) {
       if (split != std::string_view::npos)
         url.password_ = percent_encode(userinfo.substr(split + 1), kUserinfoSet);
     }
-    const HostAndPort parts = split_host_and_port(*authority);
+    const HostAndPort parts =
+        file ? HostAndPort{*authority, std::nullopt} : split_host_and_port(*authority);
     if (parts.host.empty() && (needs_host || parts.port)) return Failure{"empty host"};
     if (!parts.host.empty()) {
       auto host = special ? parse_special_host(parts.host) : parse_opaque_host(parts.host);
       if (!host) return Failure{std::move(host).error()};
       url.host_ = std::move(*host);
     }
-    if (url.scheme_ == "file" && url.host_ == "localhost") url.host_.clear();
+    if (file && url.host_ == "localhost") url.host_.clear();
     auto port = parse_port(parts.port.value_or(""));
     if (!port) return Failure{std::move(port).error()};
     if (*port && default_port(url.scheme_) != **port) url.port_ = *port;
