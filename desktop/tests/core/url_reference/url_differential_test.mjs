@@ -1,6 +1,6 @@
 // skiff::Url against the URL Standard's reference parser (whatwg-url): for every http and https
-// address of a table of host forms and of the url and address fuzz corpora (each also under
-// http and https), both must read the same scheme, user name, password, host and port, or both
+// address of a table of host forms, of addresses put together from host pieces and of the url
+// and address fuzz corpora (each also under http and https), both must read the same scheme, user name, password, host and port, or both
 // refuse it. The only difference allowed is a refusal the shell makes on purpose, listed below.
 // usage: node url_differential_test.mjs <url_probe> <host_forms.json> <url corpus> <address corpus>
 import { test } from 'node:test';
@@ -43,6 +43,32 @@ const inputs = [
   ]),
   ...forms.addresses,
 ].map((text) => Buffer.from(text, 'utf8'));
+
+// Addresses put together from the pieces hosts are read by, the same ones on every run.
+function generatedAddresses(count) {
+  let seed = 12345;
+  const next = (n) => {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    return Math.floor((seed / 0x80000000) * n);
+  };
+  const starts = ['http://', 'https://', 'http:', 'https:/', 'HTTP://', 'http:\\\\', 'https://u:p@'];
+  const pieces = [
+    'a', 'Z', '0', '1', '9', 'x', '0x', 'ff', '.', '..', ':', '::', '[', ']', '@', '%', '%2e',
+    '%41', '%zz', '%00', '%3A', '/', '\\', '?', '#', ' ', '\t', '\n', '\u00e9', '\u3002',
+    '\uff0e', '\uff53', 'xn--', '-', '_', 'localhost', 'skiff', '255', '256', '4294967296',
+    '0177', '08', '1.2.3.4', '::1', 'ffff:', '\u0000', '\u007f', '\u00ad', "'", ';', '=', '~',
+  ];
+  const addresses = [];
+  for (let i = 0; i < count; i++) {
+    let text = starts[next(starts.length)];
+    for (let n = 1 + next(6); n > 0; n--) text += pieces[next(pieces.length)];
+    if (next(3) === 0) text += `:${next(70000)}`;
+    if (next(3) === 0) text += '/p';
+    addresses.push(Buffer.from(text, 'utf8'));
+  }
+  return addresses;
+}
+inputs.push(...generatedAddresses(10000));
 
 // A corpus file is one address; the address target's last two bytes pick its options.
 function corpus(folder, optionBytes) {
