@@ -1,7 +1,9 @@
 #include "skiff/core/ip_address.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace skiff {
