@@ -51,6 +51,11 @@ fi
 
 [ "$mode" = run ] && exit 0
 
+# The URL Standard's reference parser, against which the URL parser's test reads addresses.
+# Debian's own Node.js comes without npm, which is a package of its own there.
+command -v npm >/dev/null || $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
+(cd "$root/desktop/tests/core/url_reference" && npm ci --ignore-scripts --no-audit --no-fund --silent)
+
 # The Windows build links Brotli's decoder, compiled from Debian's own source package. Its
 # source comes from the same archive as the machine's binary packages: a deb-src entry is added
 # beside the first configured entry when there is none.

@@ -1,6 +1,7 @@
 // The URL parser behind Origin headers and document addresses: a parsed URL is normalised (lower
-// case scheme, and host for special schemes; no default port), and printing it and parsing the
-// print gives the same URL, so a check made on the parts holds for the text that goes on.
+// case scheme; for special schemes a lower case host of printable ASCII; no default port), and
+// printing it and parsing the print gives the same URL, so a check made on the parts holds for
+// the text that goes on.
 #include <string>
 
 #include "invariant.hpp"
@@ -12,6 +13,12 @@ bool has_upper_ascii(std::string_view text) {
   for (char c : text)
     if (c >= 'A' && c <= 'Z') return true;
   return false;
+}
+
+bool is_printable_ascii(std::string_view text) {
+  for (char c : text)
+    if (c <= 0x20 || c >= 0x7f) return false;
+  return true;
 }
 
 }  // namespace
@@ -28,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
           url->scheme());
   if (url->is_special()) {
     require(!has_upper_ascii(url->host()), "a special URL's host is lower case", url->host());
+    require(is_printable_ascii(url->host()), "a special URL's host is printable ASCII",
+            url->host());
   }
   if (url->is_special() && url->scheme() != "file") {
     require(!url->host().empty(), "a special URL has a host", text);

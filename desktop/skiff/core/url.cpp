@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "skiff/core/text_decoding.hpp"
+#include "skiff/core/url_host.hpp"
 
 namespace skiff {
 
@@ -23,14 +23,18 @@ char to_lower(char c) {
   return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-bool is_control_or_space(char c) {
-  return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
-}
-
-// Code points that may not appear in a host (WHATWG's forbidden host code points).
-bool is_forbidden_host_char(char c) {
-  return is_control_or_space(c) ||
-         std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos;
+// Leading and trailing C0 controls and spaces are ignored, and tabs and newlines anywhere, as
+// browsers do; an ill-formed UTF-8 sequence stands for U+FFFD.
+std::string prepare(std::string_view text) {
+  auto is_c0_or_space = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+  while (!text.empty() && is_c0_or_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_c0_or_space(text.back())) text.remove_suffix(1);
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text) {
+    if (c != '\t' && c != '\n' && c != '\r') kept.push_back(c);
+  }
+  return utf8_lossy(kept);
 }
 
 void append_port(std::string& text, std::optional<std::uint16_t> port) {
@@ -39,7 +43,31 @@ void append_port(std::string& text, std::optional<std::uint16_t> port) {
   text += std::to_string(*port);
 }
 
-// The scheme, lower case, and what follows its ":"; the rest may not hold controls or spaces.
+// The characters written as "%XX" in each part of a URL; every byte outside printable ASCII is.
+constexpr std::string_view kFragmentSet = " \"<>`";
+constexpr std::string_view kQuerySet = " \"#<>";
+constexpr std::string_view kSpecialQuerySet = " \"#<>'";
+constexpr std::string_view kPathSet = " \"#<>?`{}^";
+constexpr std::string_view kUserinfoSet = " \"#<>?`{}^/:;=@[\\]|";
+constexpr std::string_view kOpaquePathSet = "";
+
+std::string percent_encode(std::string_view text, std::string_view set) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x1f && byte < 0x7f && set.find(c) == std::string_view::npos) {
+      out.push_back(c);
+      continue;
+    }
+    out.push_back('%');
+    out.push_back("0123456789ABCDEF"[byte >> 4]);
+    out.push_back("0123456789ABCDEF"[byte & 0xf]);
+  }
+  return out;
+}
+
+// The scheme, lower case, taken off `text` with its ":".
 Result<std::string> take_scheme(std::string_view& text) {
   std::size_t colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0 || !is_alpha(text[0])) {
@@ -53,27 +81,31 @@ Result<std::string> take_scheme(std::string_view& text) {
     scheme.push_back(to_lower(c));
   }
   text.remove_prefix(colon + 1);
-  for (char c : text) {
-    if (c == '\t' || c == '\n' || c == '\r' || c == ' ' || static_cast<unsigned char>(c) < 0x20) {
-      return Failure{"invalid character in URL"};
-    }
-  }
   return scheme;
 }
 
 // Cuts what follows the first `mark` off `text` into `part`.
-void cut_part(std::string_view& text, char mark, std::optional<std::string>& part) {
+void cut_part(std::string_view& text, char mark, std::optional<std::string>& part,
+              std::string_view encode_set) {
   auto at = text.find(mark);
   if (at == std::string_view::npos) return;
-  part = std::string(text.substr(at + 1));
+  part = percent_encode(text.substr(at + 1), encode_set);
   text = text.substr(0, at);
 }
 
-// The authority after "//", taken off `text`; nothing when `text` has no "//".
-std::optional<std::string_view> take_authority(std::string_view& text, bool special) {
+// The authority, taken off `text`: what runs to the next separator. A special URL's authority
+// follows its scheme after any number of "/" and "\\", none included ("http:host" too);
+// another scheme has one only after "//".
+std::optional<std::string_view> take_authority(std::string_view& text, std::string_view scheme,
+                                               bool special) {
   auto is_separator = [special](char c) { return c == '/' || (special && c == '\\'); };
-  if (text.size() < 2 || !is_separator(text[0]) || !is_separator(text[1])) return std::nullopt;
-  text.remove_prefix(2);
+  if (special && scheme != "file") {
+    while (!text.empty() && is_separator(text.front())) text.remove_prefix(1);
+  } else if (text.size() >= 2 && is_separator(text[0]) && is_separator(text[1])) {
+    text.remove_prefix(2);
+  } else {
+    return std::nullopt;
+  }
   std::size_t end = 0;
   while (end < text.size() && !is_separator(text[end])) ++end;
   std::string_view authority = text.substr(0, end);
@@ -82,41 +114,20 @@ std::optional<std::string_view> take_authority(std::string_view& text, bool spec
 }
 
 struct HostAndPort {
-  std::string_view host;  // an IPv6 address keeps its brackets
-  std::string_view port;  // without its ":"
+  std::string_view host;
+  std::optional<std::string_view> port;  // without its ":"
 };
 
-Result<HostAndPort> split_host_and_port(std::string_view authority) {
-  if (authority.empty() || authority.front() != '[') {
-    auto colon = authority.rfind(':');
-    if (colon == std::string_view::npos) return HostAndPort{authority, {}};
-    return HostAndPort{authority.substr(0, colon), authority.substr(colon + 1)};
+// The host runs to the first ":" outside brackets.
+HostAndPort split_host_and_port(std::string_view authority) {
+  bool in_brackets = false;
+  for (std::size_t at = 0; at < authority.size(); ++at) {
+    const char c = authority[at];
+    if (c == '[') in_brackets = true;
+    if (c == ']') in_brackets = false;
+    if (c == ':' && !in_brackets) return {authority.substr(0, at), authority.substr(at + 1)};
   }
-  auto close = authority.find(']');
-  if (close == std::string_view::npos) return Failure{"invalid IPv6 address"};
-  std::string_view host = authority.substr(0, close + 1);
-  std::string_view port = authority.substr(close + 1);
-  if (!port.empty() && port.front() != ':') return Failure{"invalid port number"};
-  if (!port.empty()) port.remove_prefix(1);
-  for (char c : host.substr(1, host.size() - 2)) {
-    if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') {
-      return Failure{"invalid IPv6 address"};
-    }
-  }
-  return HostAndPort{host, port};
-}
-
-Result<std::string> parse_host(std::string_view host, bool special) {
-  // A special URL's host is percent-decoded before it is checked, as browsers read it:
-  // "skiff%2Elocalhost" is the host "skiff.localhost".
-  const bool ipv6 = !host.empty() && host.front() == '[';
-  const std::string decoded = special && !ipv6 ? percent_decode(host) : std::string(host);
-  std::string parsed;
-  for (char c : decoded) {
-    if (!ipv6 && is_forbidden_host_char(c)) return Failure{"invalid domain character"};
-    parsed.push_back(special ? to_lower(c) : c);
-  }
-  return parsed;
+  return {authority, std::nullopt};
 }
 
 Result<std::optional<std::uint16_t>> parse_port(std::string_view port) {
@@ -148,10 +159,9 @@ std::optional<std::uint16_t> Url::port_or_default() const {
   return port_ ? port_ : default_port(scheme_);
 }
 
-Result<Url> Url::parse(std::string_view text) {
-  // Leading and trailing C0 controls and spaces are ignored, as browsers do.
-  while (!text.empty() && is_control_or_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_control_or_space(text.back())) text.remove_suffix(1);
+Result<Url> Url::parse(std::string_view input) {
+  const std::string prepared = prepare(input);
+  std::string_view text = prepared;
 
   Url url;
   auto scheme = take_scheme(text);
@@ -161,33 +171,43 @@ Result<Url> Url::parse(std::string_view text) {
   const bool needs_host = special && url.scheme_ != "file";
 
   // Fragment and query are cut first; what remains is the authority and the path.
-  cut_part(text, '#', url.fragment_);
-  cut_part(text, '?', url.query_);
+  cut_part(text, '#', url.fragment_, kFragmentSet);
+  cut_part(text, '?', url.query_, special ? kSpecialQuerySet : kQuerySet);
 
-  if (auto authority = take_authority(text, special)) {
+  if (auto authority = take_authority(text, url.scheme_, special)) {
     url.has_authority_ = true;
-    if (auto at = authority->rfind('@'); at != std::string_view::npos) {
+    // A file URL's authority is its host alone: no user info, no port.
+    const bool file = url.scheme_ == "file";
+    if (auto at = authority->rfind('@'); !file && at != std::string_view::npos) {
       std::string_view userinfo = authority->substr(0, at);
       authority->remove_prefix(at + 1);
+      if (authority->empty()) return Failure{"empty host"};
       auto split = userinfo.find(':');
-      url.username_ = std::string(userinfo.substr(0, split));
-      if (split != std::string_view::npos) url.password_ = std::string(userinfo.substr(split + 1));
+      url.username_ = percent_encode(userinfo.substr(0, split), kUserinfoSet);
+      if (split != std::string_view::npos)
+        url.password_ = percent_encode(userinfo.substr(split + 1), kUserinfoSet);
     }
-    auto parts = split_host_and_port(*authority);
-    if (!parts) return Failure{std::move(parts).error()};
-    auto host = parse_host(parts->host, special);
-    if (!host) return Failure{std::move(host).error()};
-    url.host_ = std::move(*host);
-    if (needs_host && url.host_.empty()) return Failure{"empty host"};
-    auto port = parse_port(parts->port);
+    const HostAndPort parts =
+        file ? HostAndPort{*authority, std::nullopt} : split_host_and_port(*authority);
+    if (parts.host.empty() && (needs_host || parts.port)) return Failure{"empty host"};
+    if (!parts.host.empty()) {
+      auto host = special ? parse_special_host(parts.host) : parse_opaque_host(parts.host);
+      if (!host) return Failure{std::move(host).error()};
+      url.host_ = std::move(*host);
+    }
+    if (file && url.host_ == "localhost") url.host_.clear();
+    auto port = parse_port(parts.port.value_or(""));
     if (!port) return Failure{std::move(port).error()};
     if (*port && default_port(url.scheme_) != **port) url.port_ = *port;
   } else if (needs_host) {
     return Failure{"empty host"};
   }
 
-  url.path_.reserve(text.size() + 1);
-  for (char c : text) url.path_.push_back(special && c == '\\' ? '/' : c);
+  std::string path;
+  path.reserve(text.size() + 1);
+  for (char c : text) path.push_back(special && c == '\\' ? '/' : c);
+  const bool opaque = !special && !url.has_authority_ && !path.starts_with('/');
+  url.path_ = percent_encode(path, opaque ? kOpaquePathSet : kPathSet);
   if (special && url.path_.empty()) url.path_.push_back('/');
   return url;
 }

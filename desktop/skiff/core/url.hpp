@@ -1,7 +1,9 @@
 #pragma once
 // Absolute URLs: the window address, Origin headers and document addresses.
 // A small parser of our own: the Windows build has no URL library to link, and the
-// shell needs only absolute URLs split into their parts, never relative resolution.
+// shell needs only absolute URLs split into their parts, never relative resolution. Scheme, user
+// info, host and port are read as browsers read them; a host outside ASCII is refused (see
+// url_host.hpp), never taken for another one.
 #include <cstdint>
 #include <optional>
 #include <string>

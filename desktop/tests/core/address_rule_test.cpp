@@ -68,6 +68,42 @@ TEST(AddressRule, OnWindowsOnlyTheServedFormOfAShellHostIsTheShells) {
                });
 }
 
+// The rule reads an address as the engine does: where the engine would reach the shell's host,
+// so does the rule; a host the parser does not read (one outside ASCII, which the engine maps to
+// ASCII, perhaps to the shell's own name) is refused, never taken for a remote one.
+TEST(AddressRule, ReadsTheHostAsTheEngineDoes) {
+  expect_kinds(
+      AddressRule(false, SchemeConvention::windows_localhost_host),
+      {
+          {"http:skiff.localhost", local_origin},
+          {"http:\\\\skiff.localhost\\index.html", local_origin},
+          {"http:///skiff.localhost/", local_origin},
+          {"http://skiff.local\thost/", local_origin},
+          {"http://skiff.localhost\n:80/", local_origin},
+          {"http://x\t@skiff.localhost/", shell_unserved},
+          {"http:x@skiff.localhost", shell_unserved},
+          {"http://skiff.localhost:0080/", local_origin},
+          {"http://skiff.localhost\\@evil.example/", local_origin},
+          {"http://\xEF\xBD\x93\xEF\xBD\x8B\xEF\xBD\x89\xEF\xBD\x86\xEF\xBD\x86.localhost/",
+           shell_unserved},                                        // full-width letters
+          {"http://skiff\xE3\x80\x82localhost/", shell_unserved},  // ideographic full stop
+          {"http://skiff\xEF\xBC\x8Elocalhost/", shell_unserved},  // full-width full stop
+          {"http://skiff%EF%BD%A1localhost/", shell_unserved},     // half-width, encoded
+          {"http://\xEF\xBD\x93kiff.localhost:8080/", shell_unserved},
+          {"http://skiff.\xEF\xBD\x8C\xEF\xBD\x8F\xEF\xBD\x83\xEF\xBD\x81\xEF\xBD\x8C"
+           "\xEF\xBD\x88\xEF\xBD\x8F\xEF\xBD\x93\xEF\xBD\x94/",
+           shell_unserved},  // a full-width "localhost"
+          {"http://xn--skiff-9ja.localhost/", shell_unserved},
+          {"http://fa\xC3\x9F.example/", shell_unserved},
+          {"http://xn--fa-hia.example/", shell_unserved},
+          {"http://foo.09/", shell_unserved},
+          {"http://[1::2::3]/", shell_unserved},
+          {"http://0x7f.1/", remote},
+          {"http://2130706433/", remote},
+          {"http://[0:0::1]/", remote},
+      });
+}
+
 // The web view's own answers follow the scheme it serves.
 TEST(AddressRule, OverHttpsOnlyTheHttpsAddressesAreAnswered) {
   expect_kinds(AddressRule(true, SchemeConvention::windows_localhost_host),
