@@ -14,11 +14,12 @@
 
 namespace skiff::win32::webview2 {
 
-// The id of ICoreWebView2_22, and the slot of its AddWebResourceRequestedFilterWithRequestSource
-// Kinds: after the 3 methods of IUnknown, the 58 of ICoreWebView2, the 58 that ICoreWebView2_2 to
-// ICoreWebView2_18 add (see memory_target.hpp), the 2 of ICoreWebView2_19 (the memory usage
-// target), get_FrameId of ICoreWebView2_20 and ExecuteScriptWithResult of ICoreWebView2_21. The
-// shell calls nothing else of those interfaces, so it reaches the method by its slot.
+// The id of ICoreWebView2_22, and the slot of its first method (the source-kinds filter's add,
+// its remove next): after the 3 methods of IUnknown, the 58 of ICoreWebView2, the 58 that
+// ICoreWebView2_2 to ICoreWebView2_18 add (see memory_target.hpp), the 2 of ICoreWebView2_19 (the
+// memory usage target), get_FrameId of ICoreWebView2_20 and ExecuteScriptWithResult of
+// ICoreWebView2_21. The shell calls nothing else of those interfaces, so it reaches the method by
+// its slot.
 inline constexpr GUID kRequestSourceKindsInterface = {
     0xdb75dfc7, 0xa857, 0x4632, {0xa3, 0x98, 0x69, 0x69, 0xdd, 0xe2, 0x6c, 0x0a}};
 inline constexpr std::size_t kAddFilterWithSourceKindsSlot = 3 + 58 + 58 + 2 + 1 + 1;
