@@ -5,7 +5,8 @@
 //   shell itself: the engine hands the shell its requests, and the rule serves them.
 // - Every address whose document would carry the Origin of a served one (frames too, which no
 //   navigation check sees) is taken by the shell from the engine, which serves or refuses it
-//   and never passes it on to the network.
+//   and never passes it on to the network. What the filters take and the rule calls remote (the
+//   runtime's wildcard matches the whole address) is left to the network: no served Origin.
 // - The rule and the admission agree on every address: local exactly when the shell serves it.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -90,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   }
   if (origin_local) {
     require(taken, "every address under the Origin of a served one is taken by the shell", text);
+  }
+  if (taken && kind == skiff::AddressKind::remote) {
+    require(!origin_local, "a request the shell leaves to the network has no served Origin", text);
   }
   require(admitted_local == skiff::is_served(kind),
           "the admission calls local exactly what the shell serves", text);

@@ -175,6 +175,13 @@ struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
 // COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL
 inline constexpr int kWebResourceContextAll = 0;
 
+// COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS: where a request comes from (a document is any
+// frame's, of any origin).
+inline constexpr UINT32 kRequestSourceDocument = 1;
+inline constexpr UINT32 kRequestSourceSharedWorker = 2;
+inline constexpr UINT32 kRequestSourceServiceWorker = 4;
+inline constexpr UINT32 kRequestSourceAll = 0xFFFFFFFF;
+
 // ---- The web view ----
 
 struct ICoreWebView2 : IUnknown {

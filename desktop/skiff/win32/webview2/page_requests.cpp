@@ -5,6 +5,7 @@
 #include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/platform/windows/text.hpp"
 #include "skiff/win32/webview2/com.hpp"
+#include "skiff/win32/webview2/request_filters.hpp"
 #include "skiff/win32/webview2/resource_exchange.hpp"
 
 namespace skiff::win32::webview2 {
@@ -39,8 +40,12 @@ void route_resource_request(Runtime& runtime, const WebviewLabel& label, const A
   if (FAILED(args.get_Request(request.put())) || !request) return;
   HttpRequest http = read_request(*request);
   const AddressKind kind = rule.classify(http.url);
+  // The runtime's wildcard matches the whole address: "http://*@skiff.localhost/*" also takes a
+  // remote address whose query holds "@skiff.localhost/". Such a request is left to the network
+  // untouched, as the runtime sends on every request its handler does not answer.
+  if (kind == AddressKind::remote) return;
   if (kind != AddressKind::endpoint) {
-    // Every request the filters let through is answered here: a form of the shell's hosts
+    // Every other request the filters let through is answered here: a form of the shell's hosts
     // that it does not serve is refused, never left to whatever listens on the loopback.
     HttpResponse response = kind == AddressKind::local_origin
                                 ? runtime.application().serve_local_origin(http, label)
@@ -103,9 +108,7 @@ Result<void, HRESULT> subscribe_page_requests(ICoreWebView2& webview, Runtime& r
     if (FAILED(result)) return Failure{result};
   }
   for (const std::string& filter : rule.request_filters()) {
-    if (HRESULT result =
-            webview.AddWebResourceRequestedFilter(to_wide(filter).c_str(), kWebResourceContextAll);
-        FAILED(result)) {
+    if (HRESULT result = add_request_filter(webview, filter); FAILED(result)) {
       return Failure{result};
     }
   }

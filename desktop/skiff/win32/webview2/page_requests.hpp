@@ -22,7 +22,8 @@ void refuse_unserved_navigation(const AddressRule& rule,
 void route_web_message(Runtime& runtime, const WebviewLabel& label, ReplyRoutes& replies,
                        ICoreWebView2WebMessageReceivedEventArgs& args);
 
-// Answers the request at once, or holds it for the call endpoint's later answer.
+// Answers the request at once, or holds it for the call endpoint's later answer; a remote
+// address that a filter's wildcard took is left to the network.
 void route_resource_request(Runtime& runtime, const WebviewLabel& label, const AddressRule& rule,
                             ICoreWebView2Environment& environment, ReplyRoutes& replies,
                             ICoreWebView2WebResourceRequestedEventArgs& args);

@@ -1,6 +1,7 @@
 """The Windows page path in Chromium: the local origin, the call endpoint with its CORS
-preflight, the message channel when a content-security policy blocks the endpoint, the admission
-check for a remote page, and the link opener's click script.
+preflight, the message channel when a content-security policy or the browser's local network
+access checks block the endpoint, the admission check for a remote page, and the link opener's
+click script.
 
 Run by CTest in the e2e build (CORVANTA_PAGE_PATH_SERVER is the test server program).
 """
@@ -198,6 +199,73 @@ class PagePath(unittest.TestCase):
         child = self.view.child_session(REMOTE_ORIGIN + "/frame.html")
         self.assertEqual(self.view.evaluate_in(child, "[window.isSkiff, typeof window.ipc]"),
                          [True, "object"])
+
+
+class LocalNetworkAccessChecks(unittest.TestCase):
+    """Chromium's local network access checks on, with the pages on public sites to the browser
+    and the call endpoint on the loopback: the browser refuses every page's endpoint request,
+    and the page bridge carries its calls through the message channel instead."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.host = WebviewHost(endpoint_on_loopback=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.host.close()
+
+    def setUp(self):
+        self.view = self.host.open_view()
+        self.addCleanup(self.view.close)
+
+    def test_the_browser_refuses_the_endpoint_request(self):
+        self.view.navigate(LOCAL_ORIGIN + "/index.html")
+        mark = self.host.records.mark()
+        outcome = self.view.evaluate(
+            "fetch(%s, {method: 'POST', body: '{}'}).then(() => 'answered', String)"
+            % json.dumps(ENDPOINT + "plugin%3Aapp%7Cname"))
+        self.assertEqual(outcome, "TypeError: Failed to fetch")
+        self.host.sync()
+        self.assertEqual(requests(self.host.records.since(mark), prefix=ENDPOINT), [])
+
+    def test_calls_fall_back_to_the_channel(self):
+        cases = [
+            (LOCAL_ORIGIN + "/index.html", {"ok": True, "value": PRODUCT_NAME}),
+            (REMOTE_ORIGIN + "/remote.html",
+             {"ok": False, "value": "Command plugin:app|name not allowed by ACL"}),
+        ]
+        for page, answer in cases:
+            with self.subTest(page=page):
+                self.view.navigate(page)
+                mark, channel = self.host.records.mark(), self.host.channel.mark()
+                # The second call goes straight to the channel once the endpoint was refused.
+                for _ in range(2):
+                    self.assertEqual(self.view.evaluate(
+                        "(%s)('plugin:app|name', {})" % SETTLE), answer)
+                self.host.sync()
+                since = self.host.records.since(mark)
+                self.assertEqual(requests(since, prefix=ENDPOINT), [])
+                self.assertEqual([m["source"] for m in self.host.channel.since(channel)],
+                                 [page, page])
+                if answer["ok"]:
+                    self.assertEqual([r for r in reached(since)],
+                                     [{"reached": "app|name", "origin": LOCAL_ORIGIN}] * 2)
+
+    def test_without_the_checks_the_endpoint_answers(self):
+        host = WebviewHost(endpoint_on_loopback=True, local_network_checks=False)
+        try:
+            view = host.open_view()
+            view.navigate(LOCAL_ORIGIN + "/index.html")
+            mark, channel = host.records.mark(), host.channel.mark()
+            self.assertEqual(view.evaluate("(%s)('plugin:app|name', {})" % SETTLE),
+                             {"ok": True, "value": PRODUCT_NAME})
+            host.sync()
+            self.assertIn("POST", [r["method"] for r in requests(host.records.since(mark),
+                                                                 prefix=ENDPOINT)])
+            self.assertEqual(host.channel.since(channel), [])
+            view.close()
+        finally:
+            host.close()
 
 
 if __name__ == "__main__":

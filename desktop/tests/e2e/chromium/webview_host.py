@@ -2,16 +2,19 @@
 
 Chromium sends every request, loopback hosts included, through the test server as its HTTP
 proxy, so pages use their real addresses: the local origin, the call endpoint and the remote
-test site. The host's document-start scripts are registered in every frame at document start;
-`window.chrome.webview.postMessage` hands the message and the URL of the top-level document
-that posted it to the server's message channel, and the server's reply scripts run in the
-top-level document, as WebView2's WebMessageReceived and ExecuteScript do.
+test site (or reaches the shell's hosts straight on the loopback, for the local network access
+checks: see browser_network_arguments). The host's document-start scripts are registered in
+every frame at document start; `window.chrome.webview.postMessage` hands the message and the
+URL of the top-level document that posted it to the server's message channel, and the server's
+reply scripts run in the top-level document, as WebView2's WebMessageReceived and ExecuteScript
+do.
 """
 import base64
 import json
 import os
 import queue
 import shutil
+import socket
 import struct
 import subprocess
 import tempfile
@@ -26,8 +29,10 @@ CHROMIUM = "/usr/bin/chromium"
 HERE = os.path.dirname(os.path.abspath(__file__))
 REMOTE_HOST = "erp.corvanta.test"
 REMOTE_ORIGIN = "http://" + REMOTE_HOST
-LOCAL_ORIGIN = "http://skiff.localhost"
-ENDPOINT = "http://ipc.localhost/"
+LOCAL_HOST = "skiff.localhost"
+LOCAL_ORIGIN = "http://" + LOCAL_HOST
+ENDPOINT_HOST = "ipc.localhost"
+ENDPOINT = "http://%s/" % ENDPOINT_HOST
 VIEWPORT = (1440, 900)
 
 # What the runtime provides before any script of the page: window.chrome.webview.postMessage,
@@ -70,8 +75,86 @@ class Records:
             return found
 
 
+class DirectRelay:
+    """A loopback port for the requests the browser sends straight to a host: each is handed to
+    the test server as a proxy's request (its target made absolute with its Host header), and
+    the server's answers are carried back as they are. Bodies come with a Content-Length."""
+
+    def __init__(self, server_port):
+        self.server_port = server_port
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._relay, args=(client,), daemon=True).start()
+
+    def _relay(self, client):
+        server = socket.create_connection(("127.0.0.1", self.server_port))
+        threading.Thread(target=self._answers, args=(server, client), daemon=True).start()
+        requests = client.makefile("rb")
+        try:
+            while request_line := requests.readline():
+                head = []
+                while (line := requests.readline()) not in (b"\r\n", b""):
+                    head.append(line)
+                fields = {name.strip().lower(): value.strip() for name, _, value
+                          in (line.partition(b":") for line in head)}
+                method, target, version = request_line.split(b" ", 2)
+                server.sendall(b" ".join([method, b"http://" + fields[b"host"] + target, version])
+                               + b"".join(head) + b"\r\n"
+                               + requests.read(int(fields.get(b"content-length", 0))))
+            server.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+    @staticmethod
+    def _answers(server, client):
+        try:
+            while data := server.recv(65536):
+                client.sendall(data)
+        except OSError:
+            pass
+        finally:
+            client.close()
+
+    def close(self):
+        self.listener.close()
+
+
+def browser_network_arguments(server_port, relays, local_network_checks):
+    """How Chromium reaches the test server: as its proxy for every request; or, with relays,
+    the remote site through the proxy and the shell's hosts straight at the relays, with the
+    remote site and the local origin taken for public sites and the call endpoint on the
+    loopback, as a page of any origin would see it where the runtime takes the pages it answers
+    for public. Chromium's local network access checks, on or off, then apply to every page's
+    call."""
+    if not relays:
+        return ["--proxy-server=http://127.0.0.1:%d" % server_port,
+                "--proxy-bypass-list=<-loopback>"]
+    pages, endpoint = relays
+    # The proxy script is not asked for loopback names, which go straight to their address.
+    script = "function FindProxyForURL(url, host) { return 'PROXY 127.0.0.1:%d'; }" % server_port
+    return [
+        "--proxy-pac-url=data:application/x-ns-proxy-autoconfig;base64,"
+        + base64.b64encode(script.encode()).decode(),
+        "--host-resolver-rules=MAP %s 127.0.0.1:%d, MAP %s 127.0.0.1:%d"
+        % (LOCAL_HOST, pages.port, ENDPOINT_HOST, endpoint.port),
+        "--ip-address-space-overrides=127.0.0.1:%d=public,127.0.0.1:%d=public"
+        % (server_port, pages.port),
+        ("--enable-features=" if local_network_checks else "--disable-features=")
+        + "LocalNetworkAccessChecks"]
+
+
 class WebviewHost:
-    def __init__(self):
+    def __init__(self, endpoint_on_loopback=False, local_network_checks=True):
+        """With `endpoint_on_loopback`, the call endpoint is on the loopback to the pages, and
+        Chromium's local network access checks are on or off (see browser_network_arguments)."""
         os.makedirs(ARTIFACTS, exist_ok=True)
         self.workdir = tempfile.mkdtemp(prefix="page-path-")
         self.records = Records()
@@ -84,6 +167,8 @@ class WebviewHost:
             [SERVER, REMOTE_HOST, os.path.join(HERE, "remote")], stdin=subprocess.PIPE,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         hello = json.loads(self.server.stdout.readline())
+        self.relays = ((DirectRelay(hello["port"]), DirectRelay(hello["port"]))
+                       if endpoint_on_loopback else ())
         self.document_start_scripts = hello["document_start_scripts"]
         threading.Thread(target=self._read_server, daemon=True).start()
         self.diagnostics_reader = threading.Thread(
@@ -94,8 +179,8 @@ class WebviewHost:
             "--no-first-run", "--disable-background-networking", "--disable-component-update",
             "--disable-sync", "--user-data-dir=" + os.path.join(self.workdir, "profile"),
             "--remote-debugging-port=0", "--window-size=%d,%d" % VIEWPORT,
-            "--proxy-server=http://127.0.0.1:%d" % hello["port"],
-            "--proxy-bypass-list=<-loopback>", "about:blank"],
+            *browser_network_arguments(hello["port"], self.relays, local_network_checks),
+            "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         for line in self.chromium.stderr:
             if line.startswith("DevTools listening on "):
@@ -110,6 +195,8 @@ class WebviewHost:
     def close(self):
         self.chromium.terminate()
         self.chromium.wait()
+        for relay in self.relays:
+            relay.close()
         self.server.stdin.close()
         self.server.wait()
         self.diagnostics_reader.join()

@@ -199,6 +199,31 @@ const json kPageEvents = json::parse(R"([
    "uri": "http://x:y@ipc.localhost/plugin%3Aapp%7Cversion",
    "headers": [["Origin", "http://skiff.localhost"], ["Skiff-Invoke-Key", "{invoke_key}"],
                ["Skiff-Callback", "1"], ["Skiff-Error", "2"]], "body": "{}"},
+  {"name": "call of a frame of another site", "kind": "resource", "method": "POST",
+   "frame": "https://other.example", "uri": "http://ipc.localhost/plugin%3Aapp%7Cversion",
+   "headers": [["Origin", "https://other.example"], ["Skiff-Invoke-Key", "{invoke_key}"],
+               ["Skiff-Callback", "1"], ["Skiff-Error", "2"]], "body": "{}"},
+  {"name": "local origin in a frame", "kind": "resource", "method": "GET",
+   "frame": "http://skiff.localhost", "uri": "http://skiff.localhost/frame.html"},
+  {"name": "call of the local frame", "kind": "resource", "method": "POST",
+   "frame": "http://skiff.localhost", "uri": "http://ipc.localhost/plugin%3Aapp%7Cversion",
+   "headers": [["Origin", "http://skiff.localhost"], ["Skiff-Invoke-Key", "{invoke_key}"],
+               ["Skiff-Callback", "1"], ["Skiff-Error", "2"]], "body": "{}"},
+  {"name": "user name form in a frame of another site", "kind": "resource", "method": "GET",
+   "frame": "https://other.example", "uri": "http://x@skiff.localhost/"},
+  {"name": "shared worker's script", "kind": "resource", "method": "GET", "worker": "shared",
+   "uri": "http://skiff.localhost/worker.js"},
+  {"name": "service worker's call", "kind": "resource", "method": "POST", "worker": "service",
+   "uri": "http://ipc.localhost/plugin%3Aapp%7Cversion",
+   "headers": [["Origin", "https://erp.corvanta.com"], ["Skiff-Invoke-Key", "{invoke_key}"],
+               ["Skiff-Callback", "1"], ["Skiff-Error", "2"]], "body": "{}"},
+  {"name": "local origin, written out", "kind": "resource", "method": "GET",
+   "uri": "HTTP://Skiff.LOCALHOST:80/main.js#part"},
+  {"name": "remote address holding the local host", "kind": "resource", "method": "GET",
+   "uri": "http://remote.example/?to=me@skiff.localhost/x"},
+  {"name": "remote address holding the endpoint host", "kind": "resource", "method": "POST",
+   "frame": "https://other.example", "uri": "http://remote.example/a?b=me@ipc.localhost/x",
+   "headers": [["Origin", "https://other.example"]], "body": "{}"},
   {"name": "message", "kind": "message", "source": "https://erp.corvanta.com/page?q=1",
    "message": "{\"cmd\":\"x\",\"callback\":1,\"error\":2,\"__skiffInvokeKey\":\"{invoke_key}\"}"},
   {"name": "object message", "kind": "message", "source": "https://erp.corvanta.com/",
@@ -498,16 +523,19 @@ TEST_F(WebviewHostTest, SubscribesAndFiltersBeforeTheNavigation) {
         "add_NavigationCompleted", "add_ProcessFailed"}) {
     EXPECT_LT(find(record_, call(subscription)), navigate) << subscription;
   }
+  // Every frame's and worker's requests, on a runtime that has the request source kinds.
+  const json all_sources = 0xFFFFFFFFu;
   json filters = json::array();
   for (const json& entry : record_) {
-    if (entry.value("call", "") != "AddWebResourceRequestedFilter") continue;
-    filters.push_back({entry["uri"], entry["context"]});
+    if (entry.value("call", "") != "AddWebResourceRequestedFilterWithRequestSourceKinds") continue;
+    filters.push_back({entry["uri"], entry["context"], entry["source_kinds"]});
   }
-  EXPECT_EQ(filters, json::array({json::array({"http://skiff.localhost/*", 0}),
-                                  json::array({"http://*@skiff.localhost/*", 0}),
-                                  json::array({"http://ipc.localhost/*", 0}),
-                                  json::array({"http://*@ipc.localhost/*", 0})}));
-  EXPECT_LT(find(record_, call("AddWebResourceRequestedFilter")), navigate);
+  EXPECT_EQ(filters, json::array({json::array({"http://skiff.localhost/*", 0, all_sources}),
+                                  json::array({"http://*@skiff.localhost/*", 0, all_sources}),
+                                  json::array({"http://ipc.localhost/*", 0, all_sources}),
+                                  json::array({"http://*@ipc.localhost/*", 0, all_sources})}));
+  EXPECT_LT(find(record_, call("AddWebResourceRequestedFilterWithRequestSourceKinds")), navigate);
+  EXPECT_EQ(find(record_, call("AddWebResourceRequestedFilter")), record_.size());
 }
 
 TEST_F(WebviewHostTest, RegistersTheScriptsInOrderEachAwaitedBeforeTheNavigation) {
@@ -549,6 +577,52 @@ TEST_F(WebviewHostTest, AnswersTheLocalOriginFromTheApplication) {
     ASSERT_LT(at, record_.size()) << name;
     EXPECT_EQ(record_[at]["status"], 403) << name;
     EXPECT_EQ(record_[at]["headers"], "Content-Type: text/plain") << name;
+  }
+}
+
+// Requests of frames of other origins and of workers reach the shell as the top document's do,
+// never whatever listens on the loopback interface.
+TEST_F(WebviewHostTest, AnswersTheRequestsOfEveryFrameAndWorker) {
+  struct Answered {
+    const char* name;
+    int status;
+    const char* reached;  // what reached the application, for an answered request
+  };
+  const Answered requests[] = {
+      {"call of a frame of another site", 200, "plugin:app|version from https://other.example/"},
+      {"local origin in a frame", 200, "GET http://skiff.localhost/frame.html for main"},
+      {"call of the local frame", 200, "plugin:app|version from http://skiff.localhost/"},
+      {"user name form in a frame of another site", 403, nullptr},
+      {"shared worker's script", 200, "GET http://skiff.localhost/worker.js for main"},
+      {"service worker's call", 200, "plugin:app|version from https://erp.corvanta.com/"},
+      // The runtime hands the address over normalised, as it matches it.
+      {"local origin, written out", 200, "GET http://skiff.localhost/main.js for main"},
+  };
+  for (const Answered& request : requests) {
+    SCOPED_TRACE(request.name);
+    EXPECT_EQ(find(record_, event("not_intercepted", request.name)), record_.size());
+    const std::size_t at = find(record_, event("response", request.name));
+    EXPECT_LT(at, record_.size());
+    if (at == record_.size()) continue;
+    EXPECT_EQ(record_[at]["status"], request.status);
+    if (!request.reached) continue;
+    const std::string body = record_[at]["body"];
+    const json echo = json::parse(body, nullptr, false);
+    EXPECT_EQ(echo.is_object() ? echo["command"].get<std::string>() + " from " +
+                                     echo["origin"].get<std::string>()
+                               : body,
+              request.reached);
+  }
+}
+
+// The runtime's wildcard matches the whole address, so the filters for the user-name forms of
+// the shell's hosts also take remote addresses that merely hold such a form in their query: the
+// shell leaves those to the network as they are.
+TEST_F(WebviewHostTest, LeavesRemoteAddressesTheFiltersTookToTheNetwork) {
+  for (const char* name :
+       {"remote address holding the local host", "remote address holding the endpoint host"}) {
+    EXPECT_LT(find(record_, event("no_response", name)), record_.size()) << name;
+    EXPECT_EQ(find(record_, event("response", name)), record_.size()) << name;
   }
 }
 
@@ -823,6 +897,65 @@ TEST_F(WebviewHostRecreationTest, ClosesTheOldWebViewAndAsksNothingMoreOnceTheRu
   RECT client{}, area = host_->area();
   GetClientRect(parent_, &client);
   EXPECT_EQ(area.right - area.left, client.right);
+}
+
+}  // namespace
+}  // namespace skiff::win32::webview2
+
+namespace skiff::win32::webview2 {
+namespace {
+
+// A runtime older than the request source kinds (before 1.0.2365.46): the filters are added with
+// the call it has, which hands the shell the top document's requests and its same-origin
+// frames'.
+class WebviewHostOnAnOlderRuntimeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_NE(standin().read_record, nullptr);
+    SetEnvironmentVariableW(L"SKIFF_STANDIN_WITHOUT_SOURCE_KINDS", L"1");
+    standin().set_script(R"([
+      {"name": "call of a frame of the same site", "kind": "resource", "method": "POST",
+       "frame": "https://erp.corvanta.com", "uri": "http://ipc.localhost/plugin%3Aapp%7Cversion",
+       "headers": [["Origin", "https://erp.corvanta.com"], ["Skiff-Invoke-Key", "{invoke_key}"],
+                   ["Skiff-Callback", "1"], ["Skiff-Error", "2"]], "body": "{}"}])");
+    first_entry_ = standin().record().size();
+
+    application_ = new EchoApplication;
+    runtime_ = new Runtime(kInvokeKey, plugins_, *application_);
+    runtime_->set_loop(&window_thread_loop());
+    skiff::testing::open_recording_window(*runtime_, "main");
+    application_->attach(*runtime_);
+    auto created = create_webview_host(make_parent(640, 480), main_window_spec(), *runtime_);
+    SetEnvironmentVariableW(L"SKIFF_STANDIN_WITHOUT_SOURCE_KINDS", nullptr);
+    if (!created) FAIL() << refusal_text(created.error());
+    (*std::move(created)).release();
+    ASSERT_TRUE(dispatch_messages_until([] { return standin().script_played() != 0; }));
+    const json record = standin().record();
+    record_ = json(record.begin() + std::ptrdiff_t(first_entry_), record.end());
+  }
+
+  static inline PluginRegistry plugins_;
+  static inline EchoApplication* application_ = nullptr;
+  static inline Runtime* runtime_ = nullptr;
+  static inline std::size_t first_entry_ = 0;
+  static inline json record_;
+};
+
+TEST_F(WebviewHostOnAnOlderRuntimeTest, AddsTheFiltersWithTheCallItHas) {
+  json filters = json::array();
+  for (const json& entry : record_) {
+    if (entry.value("call", "") != "AddWebResourceRequestedFilter") continue;
+    filters.push_back({entry["uri"], entry["context"]});
+  }
+  EXPECT_EQ(filters, json::array({json::array({"http://skiff.localhost/*", 0}),
+                                  json::array({"http://*@skiff.localhost/*", 0}),
+                                  json::array({"http://ipc.localhost/*", 0}),
+                                  json::array({"http://*@ipc.localhost/*", 0})}));
+  EXPECT_LT(find(record_, call("AddWebResourceRequestedFilter")), find(record_, call("Navigate")));
+  const std::size_t answer = find(record_, event("response", "call of a frame of the same site"));
+  ASSERT_LT(answer, record_.size());
+  EXPECT_EQ(record_[answer]["status"], 200);
+  for (const json& entry : record_) EXPECT_FALSE(entry.contains("unexpected")) << entry.dump();
 }
 
 }  // namespace

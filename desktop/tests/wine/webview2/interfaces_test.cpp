@@ -4,6 +4,7 @@
 #include "skiff/win32/webview2/interfaces.hpp"
 #include "skiff/win32/webview2/memory_target.hpp"
 #include "skiff/win32/webview2/page_event_interfaces.hpp"
+#include "skiff/win32/webview2/request_filters.hpp"
 #include "skiff/win32/webview2/settings_interfaces.hpp"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@ struct IdCase {
 const IdCase kIds[] = {
     {"ICoreWebView2", ICoreWebView2::iid, "76eceacb-0462-4d94-ac83-423a6793775e"},
     {"ICoreWebView2_19", kMemoryTargetInterface, "6921f954-79b0-437f-a997-c85811897c68"},
+    {"ICoreWebView2_22", kRequestSourceKindsInterface, "db75dfc7-a857-4632-a398-6969dde26c0a"},
     {"ICoreWebView2Controller", ICoreWebView2Controller::iid,
      "4d00c0d1-9434-4eb6-8078-8697a560334f"},
     {"ICoreWebView2Controller4", ICoreWebView2Controller4::iid,
@@ -216,6 +218,10 @@ const SlotCase kSlots[] = {
     SLOT(ICoreWebView2DevToolsProtocolEventReceivedEventArgs, get_ParameterObjectAsJson, 3),
     SLOT(ICoreWebView2CallDevToolsProtocolMethodCompletedHandler, Invoke, 3),
     SLOT(ICoreWebView2DevToolsProtocolEventReceivedEventHandler, Invoke, 3),
+    // Reached by their slots through the later web view interfaces.
+    {"ICoreWebView2_19::put_MemoryUsageTargetLevel", kPutMemoryTargetSlot, 120},
+    {"ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds",
+     kAddFilterWithSourceKindsSlot, 123},
 };
 
 #undef SLOT
@@ -224,6 +230,13 @@ TEST(WebView2Interfaces, MethodsSitInTheirDocumentedSlots) {
   for (const SlotCase& c : kSlots) {
     EXPECT_EQ(c.declared, c.documented) << c.method;
   }
+}
+
+TEST(WebView2Interfaces, RequestSourceKindsAreTheDocumentedValues) {
+  EXPECT_EQ(kRequestSourceDocument, 1u);
+  EXPECT_EQ(kRequestSourceSharedWorker, 2u);
+  EXPECT_EQ(kRequestSourceServiceWorker, 4u);
+  EXPECT_EQ(kRequestSourceAll, 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -198,7 +198,8 @@ class ABrowserProcessThatExits(Recovery, unittest.TestCase):
         first_environment, second_environment = self.indexes(
             call="CreateWebViewEnvironmentWithOptionsInternal")
         for call in ["put_IsScriptEnabled", "put_AreDevToolsEnabled", "add_WebResourceRequested",
-                     "AddWebResourceRequestedFilter", "AddScriptToExecuteOnDocumentCreated"]:
+                     "AddWebResourceRequestedFilterWithRequestSourceKinds",
+                     "AddScriptToExecuteOnDocumentCreated"]:
             with self.subTest(call):
                 self.assertTrue(any(second_environment < i < second
                                     for i in self.indexes(call=call)))

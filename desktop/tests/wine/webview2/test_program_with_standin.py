@@ -27,6 +27,7 @@ from standin_program import (ERP, PATIENCE, PROGRAM, WINE_RUN, find_entry,  # no
 from wine_session import windows_path  # noqa: E402
 
 ENDPOINT = "http://ipc.localhost/plugin%3Aapp%7Cversion"
+OTHER_SITE = "https://other.example"
 
 CALL_HEADERS = [["Content-Type", "application/json"], ["Skiff-Invoke-Key", "{invoke_key}"],
                 ["Skiff-Callback", "1"], ["Skiff-Error", "2"]]
@@ -68,6 +69,17 @@ PAGE_EVENTS = [
     {"name": "malformed header", "kind": "resource", "method": "POST", "uri": ENDPOINT,
      "headers": [["Content-Type", "application/json"], ["Skiff-Invoke-Key", "{invoke_key}"],
                  ["Skiff-Callback", "-1"], ["Skiff-Error", "2"], ["Origin", ERP]], "body": "{}"},
+    # A frame of another site and a frame of the local origin inside the ERP page.
+    {"name": "call of a frame of another site", "kind": "resource", "method": "POST",
+     "frame": OTHER_SITE, "uri": ENDPOINT, "headers": CALL_HEADERS + [["Origin", OTHER_SITE]],
+     "body": "{}"},
+    {"name": "local origin in a frame", "kind": "resource", "method": "GET",
+     "frame": "http://skiff.localhost", "uri": "http://skiff.localhost/"},
+    {"name": "call of the local frame", "kind": "resource", "method": "POST",
+     "frame": "http://skiff.localhost", "uri": ENDPOINT,
+     "headers": CALL_HEADERS + [["Origin", "http://skiff.localhost"]], "body": "{}"},
+    {"name": "remote address holding the local host", "kind": "resource", "method": "GET",
+     "uri": "http://remote.example/?to=me@skiff.localhost/x"},
     {"name": "channel message", "kind": "message", "source": ERP + "/",
      "message": json.dumps({"cmd": "plugin:app|version", "callback": 3, "error": 4,
                             "payload": {}, "options": {}, "__skiffInvokeKey": "{invoke_key}"})},
@@ -206,6 +218,29 @@ class ProgramWithStandIn(unittest.TestCase):
             self.assertIsNone(header(answer["headers"], "Skiff-Reply-Status"))
         self.assertIn("wrong invoke key", self.stderr)
 
+    def test_answers_the_requests_of_frames_of_every_origin(self):
+        # Handed to the shell, never to whatever listens on the loopback interface; the admission
+        # refuses the other site's call as it refuses the ERP page's.
+        for name in ("call of a frame of another site", "local origin in a frame",
+                     "call of the local frame"):
+            with self.subTest(name):
+                self.assertIsNone(find_entry(self.record_path, event="not_intercepted", name=name))
+        other = self.response("call of a frame of another site")
+        self.assertEqual(header(other["headers"], "Skiff-Reply-Status"), "error")
+        self.assertEqual(json.loads(other["body"]),
+                         "Command plugin:app|version not allowed by ACL")
+        frame = self.response("local origin in a frame")
+        self.assertEqual(frame["status"], 200)
+        self.assertIn("<html", frame["body"].lower())
+        local = self.response("call of the local frame")
+        self.assertEqual(header(local["headers"], "Skiff-Reply-Status"), "ok")
+        self.assertEqual(json.loads(local["body"]), "1.0.0")
+
+    def test_leaves_a_remote_address_a_filter_took_to_the_network(self):
+        name = "remote address holding the local host"
+        self.index(event="no_response", name=name)
+        self.assertIsNone(find_entry(self.record_path, event="response", name=name))
+
     def test_no_channel_reply_reaches_a_closed_page(self):
         # The refusal travels back through the loop while the page goes on; whatever reply
         # comes after the page has closed its window must go nowhere.
@@ -277,6 +312,62 @@ class ProgramWithStandIn(unittest.TestCase):
 
     def test_calls_nothing_undeclared(self):
         self.assertEqual([e for e in self.record if "unexpected" in e], [])
+
+
+class OnAnOlderRuntime(unittest.TestCase):
+    """A runtime older than the request source kinds (ICoreWebView2_22): the filters are added
+    with the call it has, and the log says once that frames of other origins are not covered."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory()
+        cls.record_path = os.path.join(cls.work.name, "record.jsonl")
+        script_path = os.path.join(cls.work.name, "script.json")
+        with open(script_path, "w", encoding="utf-8") as script:
+            json.dump([{"name": "answers", "kind": "close_answers", "answers": ["closes"]}],
+                      script)
+        display = Display(cls.work.name)
+        cls.env = dict(display.env)
+        cls.log_start = log_size()
+        program_env = program_environment(cls.env, cls.record_path,
+                                          SKIFF_STANDIN_SCRIPT=windows_path(script_path),
+                                          SKIFF_STANDIN_WITHOUT_SOURCE_KINDS="1")
+        cls.program = subprocess.Popen([WINE_RUN, PROGRAM], env=program_env,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            wait_until(lambda: find_entry(cls.record_path, event="script_played"),
+                       "the page's script")
+            window = wait_until(lambda: find_main_window(cls.env), "the program's window")
+            subprocess.run(["wmctrl", "-ic", hex(window)], env=cls.env, check=True)
+            cls.exit_status = cls.program.wait(timeout=PATIENCE)
+        finally:
+            if cls.program.poll() is None:
+                cls.program.kill()
+            cls.stdout, cls.stderr = cls.program.communicate()
+            display.stop()
+        cls.record = read_record(cls.record_path)
+        with open(log_file(), "rb") as log:
+            log.seek(cls.log_start)
+            cls.log = log.read().decode("utf-8")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def test_adds_the_filters_with_the_call_it_has(self):
+        self.assertEqual(self.exit_status, 0, self.stderr)
+        self.assertEqual([e["uri"] for e in self.record
+                          if e.get("call") == "AddWebResourceRequestedFilter"],
+                         ["http://skiff.localhost/*", "http://*@skiff.localhost/*",
+                          "http://ipc.localhost/*", "http://*@ipc.localhost/*"])
+        self.assertEqual([e for e in self.record if "unexpected" in e], [])
+
+    def test_says_once_that_frames_of_other_origins_are_not_covered(self):
+        lines = [line for line in self.log.splitlines()
+                 if "WARN webview: this runtime has no request source kinds" in line]
+        self.assertEqual(len(lines), 1, self.log)
+        self.assertIn("requests of frames of other origins and of workers are not handed to the "
+                      "shell", lines[0])
 
 
 class ClosedWhileTheWebViewIsCreated(unittest.TestCase):

@@ -1,17 +1,20 @@
 #include "browser.hpp"
 
 #include <memory>
+#include <optional>
 
 #include "devtools.hpp"
 #include "memory_target.hpp"
 #include "object.hpp"
 #include "page.hpp"
 #include "record.hpp"
+#include "request_filters.hpp"
 #include "response.hpp"
 #include "scheduler.hpp"
 #include "settings.hpp"
 #include "skiff/core/platform/windows/text.hpp"
 #include "skiff/win32/webview2/memory_target.hpp"
+#include "skiff/win32/webview2/request_filters.hpp"
 
 namespace standin {
 
@@ -42,12 +45,16 @@ class WebView final : public Object<ICoreWebView2> {
   }
   std::shared_ptr<Page> page() const { return page_; }
 
-  // ICoreWebView2_19 is a table of its own (memory_target.hpp); every other id as the object
-  // lists them.
+  // ICoreWebView2_19 and ICoreWebView2_22 are tables of their own (memory_target.hpp,
+  // request_filters.hpp); every other id as the object lists them.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
     if (out && IsEqualIID(id, skiff::win32::webview2::kMemoryTargetInterface)) {
       *out = memory_target_of(this, page_);
       return S_OK;
+    }
+    if (out && IsEqualIID(id, skiff::win32::webview2::kRequestSourceKindsInterface)) {
+      *out = request_source_kinds_of(this, page_);
+      return *out ? S_OK : E_NOINTERFACE;
     }
     return Object<ICoreWebView2>::QueryInterface(id, out);
   }
@@ -252,7 +259,7 @@ class WebView final : public Object<ICoreWebView2> {
   }
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, int context) override {
     record({{"call", "AddWebResourceRequestedFilter"}, {"uri", utf8(uri)}, {"context", context}});
-    page_->filters.push_back(utf8(uri));
+    page_->filters.push_back({utf8(uri), std::nullopt});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(LPCWSTR, int) override {

@@ -58,25 +58,6 @@ std::string with_key(std::string text, const std::string& key) {
   return text;
 }
 
-// A filter's "*" stands for any run of characters, as the runtime matches them.
-bool matches(std::string_view filter, std::string_view uri) {
-  const auto star = filter.find('*');
-  if (star == std::string_view::npos) return filter == uri;
-  if (!uri.starts_with(filter.substr(0, star))) return false;
-  const std::string_view rest = filter.substr(star + 1);
-  for (std::size_t at = star; at <= uri.size(); ++at) {
-    if (matches(rest, uri.substr(at))) return true;
-  }
-  return false;
-}
-
-bool filtered(const Page& page, const std::string& uri) {
-  for (const std::string& filter : page.filters) {
-    if (matches(filter, uri)) return true;
-  }
-  return false;
-}
-
 // ---- Resource requests ----
 
 class HeaderIterator final : public Object<ICoreWebView2HttpHeadersCollectionIterator> {
@@ -175,6 +156,7 @@ struct Exchange {
 
 void record_answer(const Exchange& exchange) {
   if (!exchange.response) {
+    // A request whose handler sets no response goes on to the network.
     record({{"event", "no_response"}, {"name", exchange.name}});
     return;
   }
@@ -232,9 +214,10 @@ class ResourceArgs final : public Object<ICoreWebView2WebResourceRequestedEventA
 };
 
 void play_resource(Page& page, const nlohmann::json& event, const std::string& key) {
-  std::string uri = event.at("uri");
+  const std::string uri = normalised_uri(event.at("uri").get<std::string>());
   std::string name = event.at("name");
-  if (!filtered(page, uri) || !page.resource_requested) {
+  if (!raised(page.filters, page.uri, event, uri) || !page.resource_requested) {
+    // The runtime fetches it from the network (a "*.localhost" name: from the loopback).
     record({{"event", "not_intercepted"}, {"name", name}});
     return;
   }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "request_filters.hpp"
 #include "skiff/win32/webview2/com.hpp"
 #include "skiff/win32/webview2/interfaces.hpp"
 
@@ -30,7 +31,7 @@ struct Page {
   std::string uri;              // the address of the last navigation, the web view's Source
   UINT64 navigation_id = 0;     // the last navigation's, as its events carry it
   bool browser_exited = false;  // a played browser process exit took the web view with it
-  std::vector<std::string> filters;
+  std::vector<RequestFilter> filters;
   std::vector<std::string> scripts;
   bool closed = false;
   int memory_target = 0;  // COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL, as the host last set it
