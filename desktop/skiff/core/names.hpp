@@ -26,9 +26,12 @@ inline constexpr std::string_view kDocumentLeavingHeader = "Skiff-Document-Leavi
 // Key of the invoke key in a message-channel message.
 inline constexpr std::string_view kChannelInvokeKey = "__skiffInvokeKey";
 
-// The shell's internal channel-data command, exempt from the access check (30 characters).
+// The shell's channel plug-in, and its internal channel-data command, exempt from the access
+// check (30 characters).
+inline constexpr std::string_view kChannelPlugin = "__skiff-channel__";
 inline constexpr std::string_view kChannelFetchCommand = "plugin:__skiff-channel__|fetch";
 static_assert(kChannelFetchCommand.size() == 30);
+static_assert(kChannelFetchCommand.substr(7, kChannelPlugin.size()) == kChannelPlugin);
 
 // Name of the WebKit script message handler that carries the message channel on Linux
 // (window.webkit.messageHandlers.skiff).
