@@ -34,8 +34,10 @@ static_assert(kChannelFetchCommand.size() == 30);
 static_assert(kChannelFetchCommand.substr(7, kChannelPlugin.size()) == kChannelPlugin);
 
 // Name of the WebKit script message handler that carries the message channel on Linux
-// (window.webkit.messageHandlers.skiff).
+// (window.webkit.messageHandlers.skiff), in the channel's own script world only.
 inline constexpr std::string_view kScriptMessageHandler = "skiff";
+// Linux: the DOM event by which the top document's window.ipc hands a message to that world.
+inline constexpr std::string_view kChannelEvent = "skiff-channel-message";
 
 // Page-side globals (read-only properties of window).
 inline constexpr std::string_view kShellFlagGlobal = "isSkiff";
