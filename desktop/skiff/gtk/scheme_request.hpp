@@ -16,7 +16,7 @@ namespace skiff::gtk {
 // Method, address and headers of the request; its body is read apart.
 HttpRequest read_scheme_request(WebKitURISchemeRequest* request);
 
-// The request's body, or nothing when it holds more than `max_bytes`: no more than that is read.
+// The request's body, or nothing when it holds more than `max_bytes`: reading stops soon after.
 std::optional<std::vector<std::uint8_t>> read_scheme_body(WebKitURISchemeRequest* request,
                                                           std::size_t max_bytes);
 
