@@ -26,13 +26,18 @@ inline constexpr std::string_view kDocumentLeavingHeader = "Skiff-Document-Leavi
 // Key of the invoke key in a message-channel message.
 inline constexpr std::string_view kChannelInvokeKey = "__skiffInvokeKey";
 
-// The shell's internal channel-data command, exempt from the access check (30 characters).
+// The shell's channel plug-in, and its internal channel-data command, exempt from the access
+// check (30 characters).
+inline constexpr std::string_view kChannelPlugin = "__skiff-channel__";
 inline constexpr std::string_view kChannelFetchCommand = "plugin:__skiff-channel__|fetch";
 static_assert(kChannelFetchCommand.size() == 30);
+static_assert(kChannelFetchCommand.substr(7, kChannelPlugin.size()) == kChannelPlugin);
 
 // Name of the WebKit script message handler that carries the message channel on Linux
-// (window.webkit.messageHandlers.skiff).
+// (window.webkit.messageHandlers.skiff), in the channel's own script world only.
 inline constexpr std::string_view kScriptMessageHandler = "skiff";
+// Linux: the DOM event by which the top document's window.ipc hands a message to that world.
+inline constexpr std::string_view kChannelEvent = "skiff-channel-message";
 
 // Page-side globals (read-only properties of window).
 inline constexpr std::string_view kShellFlagGlobal = "isSkiff";

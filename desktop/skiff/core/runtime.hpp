@@ -10,6 +10,7 @@
 
 #include "skiff/core/application.hpp"
 #include "skiff/core/bridge/call_dispatch.hpp"
+#include "skiff/core/bridge/channel_data.hpp"
 #include "skiff/core/bridge/endpoint_calls.hpp"
 #include "skiff/core/connection.hpp"
 #include "skiff/core/custom_scheme.hpp"
@@ -67,6 +68,9 @@ class Runtime {
   // second time (window thread only).
   bridge::EndpointCalls& endpoint_calls() { return endpoint_calls_; }
 
+  // The data the shell holds for the page's channels (thread-safe).
+  bridge::ChannelData& channel_data() { return channel_data_; }
+
   // The live windows (window thread only). The runtime owns each window the backend opened
   // until the window is destroyed.
   void add_window(std::unique_ptr<WindowHandle> window);
@@ -102,6 +106,7 @@ class Runtime {
   Documents documents_;
   bridge::CallDispatch calls_;
   bridge::EndpointCalls endpoint_calls_;
+  bridge::ChannelData channel_data_;
   std::mutex loop_mutex_;
   LoopProxy* loop_ = nullptr;
   std::vector<std::function<void()>> waiting_for_loop_;

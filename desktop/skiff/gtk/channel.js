@@ -1,1 +1,1 @@
-Object.defineProperty(window,'ipc',{value:Object.freeze({postMessage:s=>window.webkit.messageHandlers[__MESSAGE_HANDLER__].postMessage(s)})});
+Object.defineProperty(window,'ipc',{value:Object.freeze({postMessage:((d,E)=>s=>d(new E(__CHANNEL_EVENT__,{detail:s})))(EventTarget.prototype.dispatchEvent.bind(window),CustomEvent)})});

@@ -22,20 +22,9 @@ Headers read_headers(SoupMessageHeaders* soup_headers) {
   return headers;
 }
 
-// The engine hands the body over as an in-memory stream; reading it here does not block.
-std::vector<std::uint8_t> read_body(GInputStream* stream) {
-  std::vector<std::uint8_t> body;
-  if (!stream) return body;
-  std::uint8_t chunk[16384];
-  for (;;) {
-    gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
-    if (n <= 0) break;
-    body.insert(body.end(), chunk, chunk + n);
-  }
-  return body;
-}
+}  // namespace
 
-void finish(WebKitURISchemeRequest* request, const HttpResponse& response) {
+void finish_scheme_request(WebKitURISchemeRequest* request, const HttpResponse& response) {
   GBytesRef bytes(g_bytes_new(response.body.data(), response.body.size()));
   auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
 
@@ -57,17 +46,30 @@ void finish(WebKitURISchemeRequest* request, const HttpResponse& response) {
   webkit_uri_scheme_request_finish_with_response(request, scheme_response.get());
 }
 
-}  // namespace
-
 HttpRequest read_scheme_request(WebKitURISchemeRequest* request) {
   HttpRequest result;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   result.method = method ? method : "GET";
   result.url = webkit_uri_scheme_request_get_uri(request);
   result.headers = read_headers(webkit_uri_scheme_request_get_http_headers(request));
-  auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
-  result.body = read_body(body.get());
   return result;
+}
+
+// The engine hands the body over as an in-memory stream, without its length (no Content-Length,
+// not seekable): reading it does not block, and stops once it passes the limit.
+std::optional<std::vector<std::uint8_t>> read_scheme_body(WebKitURISchemeRequest* request,
+                                                          std::size_t max_bytes) {
+  std::vector<std::uint8_t> body;
+  auto stream = adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (!stream) return body;
+  std::uint8_t chunk[16384];
+  for (;;) {
+    gssize n = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, nullptr);
+    if (n <= 0) break;
+    if (std::size_t(n) > max_bytes - body.size()) return std::nullopt;
+    body.insert(body.end(), chunk, chunk + n);
+  }
+  return body;
 }
 
 std::function<void(HttpResponse)> scheme_responder(WebKitURISchemeRequest* request) {
@@ -85,7 +87,7 @@ std::function<void(HttpResponse)> scheme_responder(WebKitURISchemeRequest* reque
   });
   return [pending](HttpResponse response) {
     if (!*pending) return;  // answered already
-    finish(pending->get(), response);
+    finish_scheme_request(pending->get(), response);
     pending->reset();
   };
 }

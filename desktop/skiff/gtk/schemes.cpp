@@ -3,8 +3,11 @@
 #include <string>
 
 #include "skiff/core/address_rule.hpp"
+#include "skiff/core/bridge/endpoint_reply.hpp"
+#include "skiff/core/bridge/endpoint_request.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/names.hpp"
+#include "skiff/gtk/endpoint_requests.hpp"
 #include "skiff/gtk/scheme_request.hpp"
 #include "skiff/gtk/webview_label.hpp"
 
@@ -42,8 +45,14 @@ void serve_call_endpoint(WebKitURISchemeRequest* request, gpointer data) {
     scheme_responder(request)(unserved_address_response());
     return;
   }
+  auto body = read_scheme_body(request, bridge::kMaxCallBodyBytes);
+  if (!body) {
+    scheme_responder(request)(bridge::request_failure_response(bridge::kBodyTooLargeText));
+    return;
+  }
+  http.body = std::move(*body);
   bridge::handle_endpoint_request(runtime, std::move(http), caller_of(request),
-                                  scheme_responder(request));
+                                  endpoint_reply_path(request));
 }
 
 void register_scheme(WebKitWebContext* context, std::string_view name,

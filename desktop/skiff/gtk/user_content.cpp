@@ -1,12 +1,15 @@
 #include "skiff/gtk/user_content.hpp"
 
 #include "skiff/core/bridge/page_bridge.hpp"
+#include "skiff/core/bridge/page_scripts.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/gtk/document_url.hpp"
 
 namespace skiff::gtk {
 
 namespace {
+
+constexpr char kChannelWorld[] = "skiff-channel";
 
 // Kept by the content manager, which emits the messages; the web view may go first.
 struct Channel {
@@ -55,6 +58,10 @@ GObjectRef<WebKitUserContentManager> user_content(const std::vector<std::string>
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     webkit_user_content_manager_add_script(content.get(), script.get());
   }
+  GOwned<WebKitUserScript, webkit_user_script_unref> channel(webkit_user_script_new_for_world(
+      bridge::with_shared_names(kChannelWorldScript).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kChannelWorld, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content.get(), channel.get());
   return content;
 }
 
@@ -66,7 +73,8 @@ void connect_message_channel(WebKitUserContentManager* content, WebKitWebView* w
   std::string handler(names::kScriptMessageHandler);
   std::string signal = "script-message-received::" + handler;
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), channel);
-  webkit_user_content_manager_register_script_message_handler(content, handler.c_str());
+  webkit_user_content_manager_register_script_message_handler_in_world(content, handler.c_str(),
+                                                                       kChannelWorld);
 }
 
 }  // namespace skiff::gtk

@@ -12,11 +12,16 @@
 
 namespace skiff::gtk {
 
-// The page's window.ipc over the script message handler that connect_message_channel registers
-// (channel.js beside this header).
+// The page's window.ipc (channel.js beside this header): it hands each message, as a DOM event,
+// to the channel's own script world (channel_world.js), whose script posts it to the script
+// message handler that connect_message_channel registers in that world alone. The engine does
+// not say which frame posted a message; as only the top document runs a script in that world
+// and a frame's own scripts cannot reach its handler, every message is the top document's.
 extern const std::string_view kChannelScript;
+extern const std::string_view kChannelWorldScript;
 
-// The scripts run at the start of every top-level document, before the page's own scripts.
+// The scripts run at the start of every top-level document, before the page's own scripts, and
+// the channel's script in its world.
 GObjectRef<WebKitUserContentManager> user_content(const std::vector<std::string>& scripts);
 
 // Messages that the top document posts on the channel go to the page bridge, credited to the

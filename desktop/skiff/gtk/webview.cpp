@@ -1,6 +1,7 @@
 #include "skiff/gtk/webview.hpp"
 
 #include "skiff/core/bridge/page_bridge.hpp"
+#include "skiff/gtk/endpoint_requests.hpp"
 #include "skiff/gtk/file_drop.hpp"
 #include "skiff/gtk/page_events.hpp"
 #include "skiff/gtk/permissions.hpp"
@@ -35,6 +36,7 @@ WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& windo
 
   attach_webview_label(webview, label);
   report_page_events(webview, runtime, label);
+  hold_endpoint_requests(webview, runtime, label);
   connect_message_channel(content.get(), webview, runtime, label);
   g_signal_connect(webview, "create", G_CALLBACK(refuse_new_window), nullptr);
   answer_permission_requests(webview);

@@ -11,6 +11,21 @@ from harness import ERP_ORIGIN, PROGRAM, EndToEndTest, wait_until
 HERE = os.path.dirname(os.path.abspath(__file__))
 SET_BUNDLE_TYPE = os.path.join(HERE, "..", "..", "tools", "set_bundle_type.py")
 
+# A remote page that posts what its parent hands it to the engine's script message handler, as
+# a page's own script can, and says whether there was one to post to.
+FRAME_PAGE = """<!doctype html><html><body><script>
+window.addEventListener('message', (event) => {
+  let posted = false;
+  try {
+    window.webkit.messageHandlers.skiff.postMessage(event.data);
+    posted = true;
+  } catch (missing) {
+    // no handler in this frame
+  }
+  parent.postMessage({posted}, '*');
+});
+</script></body></html>"""
+
 
 class LocalOriginTest(EndToEndTest):
     def test_starter_page_files_are_served_with_their_types_and_allowed_origin(self):
@@ -31,6 +46,17 @@ class LocalOriginTest(EndToEndTest):
                 self.assertEqual(answers[path], {
                     "path": path, "status": 200, "type": content_type,
                     "allowedOrigin": ERP_ORIGIN, "starterPage": starter_page})
+
+    def test_a_frames_message_on_the_channel_is_never_taken_for_the_pages_own(self):
+        # The local page's own call, key and document id included, posted by a remote frame.
+        self.server.serve("/frame", FRAME_PAGE)
+        self.server.open_local_page("/e2e/frame_channel.html")
+        self.start_client()
+        outcome = self.server.report("outcome")
+        self.assertEqual(outcome["own"], {"ok": True, "value": "1.0.0"}, outcome)
+        self.assertIn(outcome["framed"], (
+            "unanswered",
+            {"ok": False, "value": "Command plugin:app|version not allowed by ACL"}), outcome)
 
     def test_app_information_commands_answer_with_the_identity(self):
         cases = ((None, "nsis"), ("DEB", "deb"), ("MSI", "msi"))

@@ -31,12 +31,12 @@ class RemotePageTest(EndToEndTest):
                                  {"ok": False, "value": "Command %s not allowed by ACL" % command})
 
     def test_channel_data_command_is_not_refused_by_the_access_check(self):
-        self.server.erp_page("settle(invoke(%s, {})).then((outcome) => report('outcome', outcome));"
+        # It reaches the shell's channel plug-in, which holds no data for any channel.
+        self.server.erp_page("settle(invoke(%s, {id: 7})).then((outcome) => report('outcome', outcome));"
                              % json.dumps(CHANNEL_FETCH_COMMAND))
         self.start_client()
         outcome = self.server.report("outcome")
-        self.assertNotEqual(outcome.get("value"),
-                            "Command %s not allowed by ACL" % CHANNEL_FETCH_COMMAND)
+        self.assertEqual(outcome, {"ok": False, "value": "channel id 7 holds no data"})
 
     def test_blank_link_click_is_cancelled_and_reaches_no_handler(self):
         self.server.erp_page("""

@@ -54,7 +54,7 @@ CallDispatch::CallDispatch(PluginRegistry& plugins, std::string invoke_key,
 void CallDispatch::dispatch(CallRequest request, const WebviewLabel& caller, ReplySink reply,
                             const BeforeRun& before_run) const {
   if (!invoke_keys_match(request.invoke_key, invoke_key_)) {
-    diagnostics_("Skiff: dropped a page call that presented a wrong invoke key\n");
+    note_wrong_key();
     log::wrong_invoke_key();
     return;
   }
@@ -80,6 +80,14 @@ void CallDispatch::dispatch(CallRequest request, const WebviewLabel& caller, Rep
   } else {
     run_app_command(std::move(request), caller, once(std::move(reply)));
   }
+}
+
+void CallDispatch::note_wrong_key() const {
+  const std::uint64_t seen = ++wrong_keys_;
+  auto admitted = wrong_key_lines_.admit(log::RateLimit::Clock::now());
+  if (!admitted) return;
+  diagnostics_("Skiff: dropped a page call that presented a wrong invoke key (" +
+               std::to_string(seen) + " this run" + log::held_back_note(*admitted) + ")\n");
 }
 
 void CallDispatch::run_plugin_command(CallRequest request, const WebviewLabel& caller,

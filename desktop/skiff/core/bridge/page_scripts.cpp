@@ -24,6 +24,7 @@ constexpr std::pair<std::string_view, std::string_view> kSharedNames[] = {
     {"__CHANNEL_INVOKE_KEY__", names::kChannelInvokeKey},
     {"__CHANNEL_COMMAND__", names::kChannelFetchCommand},
     {"__MESSAGE_HANDLER__", names::kScriptMessageHandler},
+    {"__CHANNEL_EVENT__", names::kChannelEvent},
 };
 
 void replace_all(std::string& text, std::string_view placeholder, std::string_view value) {

@@ -127,6 +127,25 @@ TEST_F(CallDispatchTest, DropsACallWithAWrongKeyWithoutReplyAndWithOneLineNaming
   EXPECT_TRUE(probe_->calls.empty());
 }
 
+// A page can send wrong keys at will: the lines are as many a minute as the log's, however many
+// calls come, and the first one counts them.
+TEST_F(CallDispatchTest, WrongKeyLinesAreRateLimited) {
+  std::vector<std::string> lines;
+  CallDispatch dispatch(plugins_, std::string(kKey), application_,
+                        [&lines](std::string_view line) { lines.emplace_back(line); });
+  for (int i = 0; i < 100; ++i) {
+    CallRequest request;
+    request.command = "plugin:probe|known";
+    request.invoke_key = "wrong";
+    dispatch.dispatch(std::move(request), kMain,
+                      [](Reply) { FAIL() << "a wrong key got a reply"; });
+  }
+  ASSERT_EQ(lines.size(), std::size_t(CallDispatch::kWrongKeyLines));
+  EXPECT_EQ(lines.front(),
+            "Skiff: dropped a page call that presented a wrong invoke key (1 this run)\n");
+  EXPECT_TRUE(probe_->calls.empty());
+}
+
 TEST_F(CallDispatchTest, AnswersWithTheRefusalOfTheApplicationThenOfTheTransport) {
   application_.refused = {"plugin:probe|known"};
   Outcome refused = call("plugin:probe|known", kKey, "not now");

@@ -40,14 +40,35 @@ function makePage(os, { load = ['bridge', 'internals', 'channel'], fetch, random
       return fetch ? fetch(url, init) : new Promise(() => {});
     },
     chrome: { webview: { postMessage: (m) => page.posted.push(m) } },
-    webkit: { messageHandlers: { skiff: { postMessage: (m) => page.posted.push(m) } } },
     addEventListener: (type, listener) => (page.listeners[type] ||= []).push(listener),
+    EventTarget: class {},
+    CustomEvent: class {
+      constructor(type, init) {
+        this.type = type;
+        this.detail = init.detail;
+      }
+    },
+  };
+  context.EventTarget.prototype.dispatchEvent = function (event) {
+    (page.listeners[event.type] || []).forEach((listener) => listener(event));
+    return true;
   };
   context.window = context;
   vm.createContext(context);
+  // Linux: the channel's own script world, which shares the window's events and alone reaches
+  // the engine's script message handler.
+  const world = {
+    addEventListener: context.addEventListener,
+    webkit: { messageHandlers: { skiff: { postMessage: (m) => page.posted.push(m) } } },
+  };
+  world.window = world;
+  vm.createContext(world);
   page.context = context;
   page.run = (code) => vm.runInContext(code, context);
-  page.load = (name) => page.run(script(os, `${name}.js`));
+  page.load = (name) => {
+    page.run(script(os, `${name}.js`));
+    if (os === 'linux' && name === 'channel') vm.runInContext(script(os, 'channel_world.js'), world);
+  };
   page.internals = () => context.__SKIFF_INTERNALS__;
   page.fire = (type) => (page.listeners[type] || []).forEach((listener) => listener({ type }));
   page.runTimers = () => {
@@ -106,6 +127,7 @@ for (const os of ['windows', 'linux']) {
     const page = makePage(os, { load: ['channel'] });
     page.run('window.ipc.postMessage("hello")');
     assert.deepEqual(page.posted, ['hello']);
+    assert.equal(page.run('typeof window.webkit'), 'undefined');
     assert.ok(page.run('Object.isFrozen(window.ipc)'));
   });
 }

@@ -1,6 +1,7 @@
 // Writes the page scripts as the shell renders them, for both platforms, so that the Node
 // test can run the very text that pages receive: <dir>/<platform>/bridge.js, internals.js,
-// channel.js (the backend's message channel), with <platform> "windows", "windows_https" (the
+// channel.js (the backend's message channel; for Linux also channel_world.js, its script in the
+// channel's script world), with <platform> "windows", "windows_https" (the
 // https-scheme option) or "linux", and <dir>/reply.js, the reply script to a
 // message-channel call of the document "__DOCUMENT__".
 #include <filesystem>
@@ -14,6 +15,7 @@
 namespace skiff::testing {
 extern const std::string_view kWindowsChannelScript;
 extern const std::string_view kLinuxChannelScript;
+extern const std::string_view kLinuxChannelWorldScript;
 }  // namespace skiff::testing
 
 namespace {
@@ -59,6 +61,13 @@ int main(int argc, char** argv) {
       std::cerr << "cannot write the scripts to " << folder << "\n";
       return 1;
     }
+  }
+  const std::filesystem::path linux_world =
+      std::filesystem::path(argv[1]) / "linux" / "channel_world.js";
+  if (!write(linux_world,
+             skiff::bridge::with_shared_names(skiff::testing::kLinuxChannelWorldScript))) {
+    std::cerr << "cannot write the scripts to " << linux_world << "\n";
+    return 1;
   }
   const std::string reply = skiff::bridge::channel_reply_script(skiff::Reply::success("delivered"),
                                                                 "__DOCUMENT__", 4242, 4343);

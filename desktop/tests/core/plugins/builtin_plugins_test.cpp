@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../../support/runtime_fakes.hpp"
+#include "skiff/core/bridge/command_name.hpp"
 #include "skiff/core/names.hpp"
 
 namespace skiff {
@@ -57,11 +58,34 @@ class BuiltinPlugins : public ::testing::Test {
   testing::RecordingWindow& window_ = testing::open_recording_window(runtime_, "main");
 };
 
-TEST_F(BuiltinPlugins, AreTheShellsNinePluginsInOrder) {
+TEST_F(BuiltinPlugins, AreTheShellsTenPluginsInOrder) {
   std::vector<std::string_view> names;
   for (const auto& plugin : registry_.all()) names.push_back(plugin->name());
-  EXPECT_EQ(names, (std::vector<std::string_view>{"app", "event", "image", "menu", "path",
-                                                  "resources", "tray", "webview", "window"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string_view>{"app", "__skiff-channel__", "event", "image", "menu",
+                                           "path", "resources", "tray", "webview", "window"}));
+}
+
+// The plug-in the shell's channel-data command names: it hands out what the shell holds for a
+// channel, each piece once, and refuses a channel that holds nothing.
+TEST_F(BuiltinPlugins, ChannelFetchAnswersFromTheChannelDataTheShellHolds) {
+  const bridge::CommandName name = bridge::split_command(names::kChannelFetchCommand);
+  ASSERT_TRUE(name.is_plugin);
+  EXPECT_EQ(failure(name.plugin, std::string(name.command), {{"id", 7}}),
+            "channel id 7 holds no data");
+  EXPECT_EQ(failure(name.plugin, std::string(name.command)),
+            "invalid args `id` for command `fetch`: command fetch missing required key id");
+
+  runtime_.channel_data().put(7, {1, 2, 3});
+  runtime_.channel_data().put(7, {4});
+  for (const Bytes& expected : {Bytes{1, 2, 3}, Bytes{4}}) {
+    auto reply = run(name.plugin, std::string(name.command), {{"id", 7}});
+    ASSERT_TRUE(reply && reply->ok);
+    EXPECT_EQ(std::get<Bytes>(reply->value), expected);
+  }
+  EXPECT_EQ(failure(name.plugin, std::string(name.command), {{"id", 7}}),
+            "channel id 7 holds no data");
+  EXPECT_FALSE(run(name.plugin, "send"));
 }
 
 TEST_F(BuiltinPlugins, AppAnswersTheApplicationsIdentity) {

@@ -262,7 +262,7 @@ json page_events() {
   auto at = std::find_if(events.begin(), events.end(),
                          [](const json& e) { return e["name"] == "wrong key"; });
   json unanswered = *at;
-  for (std::size_t i = 1; i <= ReplyRoutes::kUnansweredPerDocument; ++i) {
+  for (std::size_t i = 1; i <= bridge::HeldCalls::kUnansweredPerDocument; ++i) {
     unanswered["name"] = "unanswered " + std::to_string(i);
     at = events.insert(at + 1, unanswered);
   }

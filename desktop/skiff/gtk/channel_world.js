@@ -1,0 +1,1 @@
+window.addEventListener(__CHANNEL_EVENT__,e=>window.webkit.messageHandlers[__MESSAGE_HANDLER__].postMessage(e.detail));
