@@ -35,14 +35,43 @@ void forget(gpointer data) {
   delete static_cast<PendingQuestion*>(data);
 }
 
+// Room for the site in the dialog's widest line: the dialog's icon and margins take the rest.
+constexpr std::size_t kMaxSiteCharacters = 48;
+constexpr std::size_t kMinSiteCharacters = 12;
+constexpr int kDialogFramePixels = 160;
+
+// The site elided so that, in the dialog's font, it fits the parent's width.
+std::string fitting_site(GtkWidget* dialog, GtkWindow* parent, const std::string& site) {
+  std::string shown = elide_site(site, kMaxSiteCharacters);
+  if (!parent) return shown;
+  int room = gtk_widget_get_allocated_width(GTK_WIDGET(parent)) - kDialogFramePixels;
+  for (std::size_t characters = kMaxSiteCharacters; characters > kMinSiteCharacters; --characters) {
+    shown = elide_site(site, characters);
+    PangoLayout* layout = gtk_widget_create_pango_layout(dialog, shown.c_str());
+    int width = 0;
+    pango_layout_get_pixel_size(layout, &width, nullptr);
+    g_object_unref(layout);
+    if (width <= room) break;
+  }
+  return shown;
+}
+
 }  // namespace
+
+std::string elide_site(const std::string& site, std::size_t max_characters) {
+  auto length = std::size_t(g_utf8_strlen(site.c_str(), gssize(site.size())));
+  if (length <= max_characters || max_characters == 0) return site;
+  const char* end = g_utf8_offset_to_pointer(site.c_str(), glong(length - (max_characters - 1)));
+  return "…" + std::string(end);
+}
 
 void ask_permission(GtkWindow* parent, const std::string& site, const std::string& wish, bool kept,
                     std::function<void(std::optional<Answer>)> answered) {
-  std::string question = site + " wants to " + wish;
   GtkWidget* dialog = gtk_message_dialog_new(
       parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, nullptr);
+  std::string question = fitting_site(dialog, parent, site) + " wants to " + wish;
+  g_object_set(dialog, "text", question.c_str(), nullptr);
   if (kept) {
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
                                              "Your answer is kept for this site.");
