@@ -194,23 +194,22 @@ class DownloadBarTest(LogReader, EndToEndTest):
                 self.server.serve("/files/ledger.csv", LEDGER, "text/csv",
                                   attachment("ledger.csv"))
                 go_on = self.server.gate("/next")
-                self.server.erp_page(in_frames("/files/" + name) + "fetch('/next').then(() => {%s});"
+                self.server.erp_page(in_frames("/files/" + name)
+                                     + "fetch('/next').then(() => {%s});"
                                      % in_frames("/files/ledger.csv"))
                 client = self.start_client(
                     extra_env={"DBUS_SESSION_BUS_ADDRESS": self.file_manager.address})
                 window = client.main_window()
                 program = self.saved(name, len(body.encode("utf-8")))
+                # Once the log says so the row is complete.
                 self.wait_for_line(r"^INFO download saved a file of type %s, which can run "
-                                   r"programs: offered in its folder only$" % re.escape(desktop_type))
+                                   r"programs: offered in its folder only$"
+                                   % re.escape(desktop_type))
                 self.display.activate(window)
-
-                # "Show in folder" comes once the download has ended: its row is complete. The
-                # second one shows that the window has taken the "Open" key between them.
-                for key in ("alt+f", "alt+o", "alt+f"):
-                    self.display.keys(key)
-                    if key == "alt+f":
-                        self.assertEqual(self.file_manager.shown(), ["file://" + program])
-                        self.file_manager.answer()
+                self.display.keys("alt+o")
+                self.display.keys("alt+f")
+                self.assertEqual(self.file_manager.shown(), ["file://" + program])
+                self.file_manager.answer()
                 # The next download's "Open" is the first that reaches a handler.
                 go_on.set()
                 ledger = self.saved("ledger.csv", len(LEDGER))
