@@ -22,17 +22,21 @@ namespace {
 class DownloadRow {
  public:
   DownloadRow(GtkBox* rows, Application& application)
-      : application_(application), bar_(sink(gtk_info_bar_new())), label_(gtk_label_new(nullptr)) {
+      : application_(application),
+        bar_(sink(gtk_info_bar_new())),
+        label_(sink(gtk_label_new(nullptr))) {
     GtkWidget* bar = bar_.get();
-    gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
-    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), label_);
+    gtk_label_set_ellipsize(GTK_LABEL(label_.get()), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))),
+                      label_.get());
     // The mnemonics (Alt+O, Alt+F) reach the buttons while the page has the keyboard.
-    open_ = gtk_info_bar_add_button(GTK_INFO_BAR(bar), "_Open", kOpen);
-    show_in_folder_ = gtk_info_bar_add_button(GTK_INFO_BAR(bar), "Show in _folder", kShowInFolder);
+    open_ = retain(gtk_info_bar_add_button(GTK_INFO_BAR(bar), "_Open", kOpen));
+    show_in_folder_ =
+        retain(gtk_info_bar_add_button(GTK_INFO_BAR(bar), "Show in _folder", kShowInFolder));
     gtk_info_bar_set_show_close_button(GTK_INFO_BAR(bar), TRUE);
     g_signal_connect(bar, "response", G_CALLBACK(on_response), this);
     gtk_widget_set_no_show_all(bar, TRUE);
-    gtk_widget_show(label_);
+    gtk_widget_show(label_.get());
     gtk_box_pack_end(rows, bar, FALSE, FALSE, 0);
     // Newer rows go above the older ones, which stay where the pointer may be about to click.
     gtk_box_reorder_child(rows, bar, 0);
@@ -62,9 +66,9 @@ class DownloadRow {
     bool openable = !file_.empty() && !can_run_programs(file_);
     if (!file_.empty() && !openable)
       shown += ". Files of this kind can run programs: it is not opened from here.";
-    gtk_widget_set_visible(open_, openable);
-    gtk_widget_set_visible(show_in_folder_, !file_.empty());
-    gtk_label_set_text(GTK_LABEL(label_), shown.c_str());
+    gtk_widget_set_visible(open_.get(), openable);
+    gtk_widget_set_visible(show_in_folder_.get(), !file_.empty());
+    gtk_label_set_text(GTK_LABEL(label_.get()), shown.c_str());
     gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_.get()), type);
     gtk_widget_show(bar_.get());
   }
@@ -106,11 +110,12 @@ class DownloadRow {
   }
 
   Application& application_;
-  // Ours besides the container's: a download may report after its window is gone.
+  // Ours besides the containers': a download may report after its window is gone, which
+  // destroyed the row's widgets.
   GObjectRef<GtkWidget> bar_;
-  GtkWidget* label_;  // the row's own, as are the buttons
-  GtkWidget* open_;
-  GtkWidget* show_in_folder_;
+  GObjectRef<GtkWidget> label_;
+  GObjectRef<GtkWidget> open_;
+  GObjectRef<GtkWidget> show_in_folder_;
   std::string file_;
   guint closing_ = 0;  // the timeout that closes the row, while one runs
   bool closed_ = false;
