@@ -7,6 +7,11 @@ namespace skiff::gtk {
 namespace {
 
 constexpr const char* kDocumentUrlKey = "skiff-document-url";
+constexpr const char* kNavigationPendingKey = "skiff-navigation-pending";
+
+void set_navigation_pending(WebKitWebView* webview, bool pending) {
+  g_object_set_data(G_OBJECT(webview), kNavigationPendingKey, GINT_TO_POINTER(pending ? 1 : 0));
+}
 
 void remember_current_uri(WebKitWebView* webview) {
   const char* uri = webkit_web_view_get_uri(webview);
@@ -20,8 +25,21 @@ bool same_origin(const Url& a, const Url& b) {
 
 }  // namespace
 
+void navigation_started(WebKitWebView* webview) {
+  set_navigation_pending(webview, true);
+}
+
 void document_committed(WebKitWebView* webview) {
+  set_navigation_pending(webview, false);
   remember_current_uri(webview);
+}
+
+void navigation_ended(WebKitWebView* webview) {
+  set_navigation_pending(webview, false);
+}
+
+bool navigation_pending(WebKitWebView* webview) {
+  return g_object_get_data(G_OBJECT(webview), kNavigationPendingKey) != nullptr;
 }
 
 // Same-document navigations (fragment, history.pushState) change the address without a new

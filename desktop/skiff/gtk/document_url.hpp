@@ -10,9 +10,17 @@
 
 namespace skiff::gtk {
 
-// Told by the web view's page events: a new document committed; the engine's address changed.
+// Told by the web view's page events: a main-frame navigation started; a new document
+// committed; the navigation ended without one (failed, stopped, turned into a download); the
+// engine's address changed.
+void navigation_started(WebKitWebView* webview);
 void document_committed(WebKitWebView* webview);
+void navigation_ended(WebKitWebView* webview);
 void address_changed(WebKitWebView* webview);
+
+// Whether a main-frame navigation has started and neither committed nor ended: the engine's
+// address is then already the next document's, while the committed one still runs.
+bool navigation_pending(WebKitWebView* webview);
 
 // The committed document's address; nothing before the first commit or when it does not parse.
 std::optional<Url> document_url(WebKitWebView* webview);

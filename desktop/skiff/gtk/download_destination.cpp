@@ -6,14 +6,26 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "skiff/core/platform/glib/owned.hpp"
 
 namespace skiff::gtk {
 
 namespace {
+
 // Past this many numbered names the folder is not a Downloads folder a person keeps.
 constexpr unsigned kMaxNumber = 10000;
+// The file system's limit on a name, less the suffix of the engine's partial file.
+constexpr std::size_t kMaxNameBytes = 255 - std::char_traits<char>::length(".wkdownload");
+
+// The first `size` bytes of `text`, fewer when they would end inside a UTF-8 sequence.
+std::string cut_at_character(const std::string& text, std::size_t size) {
+  if (size >= text.size()) return text;
+  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+  return text.substr(0, size);
+}
+
 }  // namespace
 
 std::string safe_file_name(const char* suggested) {
@@ -24,10 +36,15 @@ std::string safe_file_name(const char* suggested) {
 }
 
 std::string numbered_name(const std::string& name, unsigned n) {
-  if (n == 0) return name;
   std::size_t dot = name.rfind('.');
   if (dot == 0 || dot == std::string::npos) dot = name.size();
-  return name.substr(0, dot) + " (" + std::to_string(n) + ")" + name.substr(dot);
+  std::string number = n == 0 ? "" : " (" + std::to_string(n) + ")";
+  std::string extension = name.substr(dot);
+  // A text that long after the last dot is no extension to keep.
+  if (number.size() + extension.size() > kMaxNameBytes / 2)
+    return cut_at_character(name, kMaxNameBytes - number.size()) + number;
+  return cut_at_character(name.substr(0, dot), kMaxNameBytes - number.size() - extension.size()) +
+         number + extension;
 }
 
 Result<std::string> reserve_download_file(const std::string& folder, const std::string& name) {

@@ -11,7 +11,10 @@ namespace skiff::gtk {
 std::string safe_file_name(const char* suggested);
 
 // `name` with " (n)" before its extension (the text from its last dot; none for a name that
-// starts with its only dot); `name` itself for 0.
+// starts with its only dot); `name` itself for 0. The engine writes the download to
+// "<name>.wkdownload" first, and a file system takes names of 255 bytes at most: a longer name
+// is cut before its extension (at a character's boundary, the UTF-8 kept valid) to leave room
+// for that suffix; one whose extension takes half the room or more is cut at its end.
 std::string numbered_name(const std::string& name, unsigned n);
 
 // Creates the first free file of `name`'s numbered names in `folder`, exclusively: two

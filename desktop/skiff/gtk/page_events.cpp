@@ -34,11 +34,14 @@ void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer dat
   auto* stream = static_cast<Stream*>(data);
   if (event == WEBKIT_LOAD_STARTED) {
     stream->load_failed = false;
+    navigation_started(webview);
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     document_committed(webview);
     obey(webview,
          stream->events.handle(DocumentCommitted{text_or_empty(webkit_web_view_get_uri(webview))}));
-  } else if (event == WEBKIT_LOAD_FINISHED && !std::exchange(stream->load_failed, false)) {
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    navigation_ended(webview);
+    if (std::exchange(stream->load_failed, false)) return;
     obey(webview,
          stream->events.handle(LoadFinished{text_or_empty(webkit_web_view_get_uri(webview))}));
   }
@@ -48,6 +51,7 @@ gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar* failing_
                         gpointer data) {
   auto* stream = static_cast<Stream*>(data);
   stream->load_failed = true;
+  navigation_ended(webview);
   if (std::exchange(stream->certificate_failure_pending, false)) return FALSE;
   const std::string domain = error ? g_quark_to_string(error->domain) : "";
   const int code = error ? error->code : 0;

@@ -1,11 +1,14 @@
 #include "skiff/gtk/permission_store.hpp"
 
 #include <glib.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 
-#include "skiff/core/platform/glib/owned.hpp"
 #include "skiff/core/log/log.hpp"
+#include "skiff/core/platform/glib/owned.hpp"
 #include "skiff/core/url.hpp"
 
 namespace skiff::gtk {
@@ -13,6 +16,9 @@ namespace skiff::gtk {
 namespace {
 
 constexpr std::string_view kFormatLine = "skiff-permissions 1";
+// An unreadable file is kept as "<file>.unreadable", "<file>.unreadable.1", ...
+constexpr const char* kAsideSuffix = ".unreadable";
+constexpr unsigned kMaxAsideNumber = 100;
 
 constexpr std::array<std::pair<Capability, std::string_view>, 4> kCapabilityNames{{
     {Capability::notifications, "notifications"},
@@ -95,13 +101,40 @@ std::string format_permission_answers(const PermissionAnswers& answers) {
 PermissionStore::PermissionStore(std::string path) : path_(std::move(path)) {
   gchar* contents = nullptr;
   gsize length = 0;
-  if (!g_file_get_contents(path_.c_str(), &contents, &length, nullptr)) return;
+  GErrorHolder error;
+  if (!g_file_get_contents(path_.c_str(), &contents, &length, error.out())) {
+    if (!g_file_test(path_.c_str(), G_FILE_TEST_EXISTS)) return;
+    set_aside_unreadable_file(error.message());
+    return;
+  }
   GText text(contents);
   if (auto answers = parse_permission_answers(std::string_view(text.get(), length))) {
     answers_ = std::move(*answers);
   } else {
-    log::warn("permissions", "the kept answers cannot be read; every site is asked again");
+    set_aside_unreadable_file("not a file of answers this version knows, or cut short");
   }
+}
+
+// The file may hold answers a newer version wrote, or blocks the user still means: it is kept
+// under a name of its own, never overwritten by the next answer.
+void PermissionStore::set_aside_unreadable_file(const std::string& reason) {
+  int link_error = EEXIST;
+  for (unsigned n = 0; n <= kMaxAsideNumber && link_error == EEXIST; ++n) {
+    std::string aside = path_ + kAsideSuffix + (n == 0 ? "" : "." + std::to_string(n));
+    // A link fails rather than replace a file set aside before.
+    if (link(path_.c_str(), aside.c_str()) == 0) {
+      g_unlink(path_.c_str());
+      log::warn("permissions", "the kept answers cannot be read (" + reason +
+                                   "); the file is kept as " + aside +
+                                   " and every site is asked again");
+      return;
+    }
+    link_error = errno;
+  }
+  keep_on_disk_ = false;
+  log::warn("permissions", "the kept answers cannot be read (" + reason + ") nor set aside (" +
+                               g_strerror(link_error) + "); " + path_ +
+                               " stays as it is and answers are kept until the program ends");
 }
 
 std::optional<Answer> PermissionStore::answer(const std::string& origin,
@@ -114,6 +147,7 @@ std::optional<Answer> PermissionStore::answer(const std::string& origin,
 void PermissionStore::remember(const std::string& origin, Capability capability, Answer answer) {
   if (!is_origin(origin)) return;
   answers_[{origin, capability}] = answer;
+  if (!keep_on_disk_) return;
   std::string text = format_permission_answers(answers_);
   GErrorHolder error;
   // A new file renamed over the old one, after its data reached the disk.

@@ -1,7 +1,8 @@
 #pragma once
 // The user's answers to pages' permission questions, kept per site (origin) in a small file of
 // the profile, so that the next start does not ask again what the user has answered. A file
-// that cannot be read as a whole is no answer at all: every question is asked again.
+// that cannot be read as a whole is no answer at all: every question is asked again, and the
+// file is set aside (renamed, never deleted) and said so in the log.
 #include <map>
 #include <optional>
 #include <string>
@@ -24,7 +25,9 @@ std::string format_permission_answers(const PermissionAnswers& answers);
 
 class PermissionStore {
  public:
-  // Reads the answers kept at `path`; no file, or one that does not parse, keeps none.
+  // Reads the answers kept at `path`; no file, or one that does not parse, keeps none. A file
+  // that cannot be read is renamed to "<path>.unreadable" (".unreadable.1", ... when taken); one
+  // that cannot be renamed either stays untouched and answers are kept for this run only.
   explicit PermissionStore(std::string path);
 
   std::optional<Answer> answer(const std::string& origin, Capability capability) const;
@@ -35,8 +38,11 @@ class PermissionStore {
   std::vector<std::string> origins(Capability capability, Answer answer) const;
 
  private:
+  void set_aside_unreadable_file(const std::string& reason);
+
   std::string path_;
   PermissionAnswers answers_;
+  bool keep_on_disk_ = true;
 };
 
 }  // namespace skiff::gtk

@@ -7,6 +7,7 @@
 
 #include "skiff/core/platform/glib/owned.hpp"
 #include "skiff/core/url.hpp"
+#include "skiff/gtk/document_url.hpp"
 #include "skiff/gtk/permission_question.hpp"
 #include "skiff/gtk/permission_store.hpp"
 
@@ -112,8 +113,14 @@ void tell_notification_answers(WebKitWebContext* context) {
 gboolean on_permission_request(WebKitWebView* webview, WebKitPermissionRequest* request, gpointer) {
   auto wish = wish_of(request);
   if (!wish) return FALSE;
-  const char* uri = webkit_web_view_get_uri(webview);
-  auto url = Url::parse(uri ? uri : "");
+  // The engine's address already names the next document while a navigation is pending, and the
+  // request may come from the document still shown: it is refused, and the page may ask again
+  // once its document is there.
+  if (navigation_pending(webview)) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
+  auto url = document_url(webview);
   std::string origin = url ? url->origin() : "";
   PermissionStore* store = url && !url->host().empty() ? store_of(webview) : nullptr;
   if (store) {

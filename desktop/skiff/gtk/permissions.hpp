@@ -1,7 +1,9 @@
 #pragma once
 // Pages' requests for notifications, location, camera and microphone (and, asked each time,
 // screen sharing and the clipboard): the user's kept answer for the site, else a question.
-// A request without an answer is denied. Other kinds keep the engine's own answer.
+// A request without an answer is denied. Other kinds keep the engine's own answer. A request
+// is judged by the committed document's site, and refused while a main-frame navigation is
+// pending (the engine's address then already names the next site).
 #include <webkit2/webkit2.h>
 
 #include <string>

@@ -1,9 +1,12 @@
 """Downloads: two of the same name are both kept, as browsers keep them; the download bar's
 buttons for a saved file: "Open" hands it to the system's default handler of its type, "Show in
 folder" to the file manager, which shows it selected; a failed download says why and offers
-nothing to open."""
+nothing to open. A file of a kind that runs programs (an executable, a desktop entry) gets no
+"Open", only "Show in folder". Each download has a row of its own, whose buttons act on its file
+whatever downloads come later."""
 import json
 import os
+import re
 import unittest
 
 from harness import EndToEndTest, pixel, wait_until
@@ -11,8 +14,13 @@ from test_document_scope import FILE_MANAGER, FileManager
 from test_log import LogReader
 
 LEDGER = "account,amount\n4000,12.50\n"
-
-
+# Files that run programs when opened, as a page may send them without a click.
+PROGRAMS = (
+    ("tool.exe", "MZ\x90\x00\x03\x00\x00\x00", "application/x-msdownload",
+     "application/x-ms-dos-executable"),
+    ("launcher.desktop", "[Desktop Entry]\nType=Application\nName=Launcher\nExec=true\n",
+     "application/x-desktop", "application/x-desktop"),
+)
 
 
 def attachment(name):
@@ -50,14 +58,21 @@ class DownloadBarTest(LogReader, EndToEndTest):
         self.record_opened_spreadsheets()
 
     def record_opened_spreadsheets(self):
-        """Makes the home's recording handler the default one for CSV files."""
-        entry = os.path.join(self.home.data, "applications", "e2e-sheet.desktop")
+        """Makes the home's recording handler the default one for CSV files, and for the types
+        of PROGRAMS (which "Open" must never reach)."""
+        self.record_opened("sheet", "text/csv")
+        for _, _, _, desktop_type in PROGRAMS:
+            self.record_opened("program", desktop_type)
+
+    def record_opened(self, role, content_type):
+        name = "e2e-%s-%s.desktop" % (role, content_type.replace("/", "-"))
+        entry = os.path.join(self.home.data, "applications", name)
         with open(entry, "w", encoding="utf-8") as out:
-            out.write("[Desktop Entry]\nType=Application\nName=E2E sheet\nExec=%s sheet %%u\n"
-                      "MimeType=text/csv;\nNoDisplay=true\n"
-                      % os.path.join(self.home.root, "record-open"))
+            out.write("[Desktop Entry]\nType=Application\nName=E2E %s\nExec=%s %s %%u\n"
+                      "MimeType=%s;\nNoDisplay=true\n"
+                      % (role, os.path.join(self.home.root, "record-open"), role, content_type))
         with open(os.path.join(self.home.config, "mimeapps.list"), "a", encoding="utf-8") as lst:
-            lst.write("text/csv=e2e-sheet.desktop\n")
+            lst.write("%s=%s\n" % (content_type, name))
 
     def saved(self, name, size):
         path = os.path.join(self.home.downloads, name)
@@ -80,6 +95,16 @@ class DownloadBarTest(LogReader, EndToEndTest):
         width, height, _ = image
         return any(pixel(image, x, height - 20) != pixel(image, x, height // 2)
                    for x in range(10, width // 2, 20))
+
+    def bar_height(self, window):
+        """How far up from the window's lower edge the rows of the bar reach."""
+        image = self.display.pixels(window)
+        _, height, _ = image
+        page = pixel(image, 10, height // 2)
+        rows = 0
+        while rows < height // 2 and pixel(image, 10, height - 1 - rows) != page:
+            rows += 1
+        return rows
 
     def test_two_downloads_of_one_name_are_both_kept(self):
         first, second = b"first report\n", b"second report, longer\n"
@@ -161,6 +186,56 @@ class DownloadBarTest(LogReader, EndToEndTest):
         self.display.keys("alt+f")
         self.assertEqual(self.file_manager.shown(), ["file://" + saved])
         self.file_manager.answer()
+
+    def test_a_file_that_can_run_programs_is_shown_in_its_folder_and_never_opened(self):
+        for name, body, served_type, desktop_type in PROGRAMS:
+            with self.subTest(name=name):
+                self.server.serve("/files/" + name, body, served_type, attachment(name))
+                self.server.serve("/files/ledger.csv", LEDGER, "text/csv",
+                                  attachment("ledger.csv"))
+                go_on = self.server.gate("/next")
+                self.server.erp_page(in_frames("/files/" + name)
+                                     + "fetch('/next').then(() => {%s});"
+                                     % in_frames("/files/ledger.csv"))
+                client = self.start_client(
+                    extra_env={"DBUS_SESSION_BUS_ADDRESS": self.file_manager.address})
+                window = client.main_window()
+                program = self.saved(name, len(body.encode("utf-8")))
+                # Once the log says so the row is complete.
+                self.wait_for_line(r"^INFO download saved a file of type %s, which can run "
+                                   r"programs: offered in its folder only$"
+                                   % re.escape(desktop_type))
+                self.display.activate(window)
+                self.display.keys("alt+o")
+                self.display.keys("alt+f")
+                self.assertEqual(self.file_manager.shown(), ["file://" + program])
+                self.file_manager.answer()
+                # The next download's "Open" is the first that reaches a handler.
+                go_on.set()
+                ledger = self.saved("ledger.csv", len(LEDGER))
+                self.assertEqual(set(self.open_saved_file()), {("sheet", ledger)})
+                self.assertEqual(client.close(), 0)
+                for saved in os.listdir(self.home.downloads):
+                    os.unlink(os.path.join(self.home.downloads, saved))
+                os.unlink(self.home.opened)
+
+    def test_a_later_download_leaves_an_earlier_rows_open_to_its_file(self):
+        name, body, served_type, _ = PROGRAMS[0]
+        self.server.serve("/files/ledger.csv", LEDGER, "text/csv", attachment("ledger.csv"))
+        self.server.serve("/files/" + name, body, served_type, attachment(name))
+        go_on = self.server.gate("/next")
+        self.server.erp_page(in_frames("/files/ledger.csv") + "fetch('/next').then(() => {%s});"
+                             % in_frames("/files/" + name))
+        window = self.start_client().main_window()
+        ledger = self.saved("ledger.csv", len(LEDGER))
+        wait_until(lambda: self.bar_shown(window), "the ledger's row")
+        one_row = self.bar_height(window)
+
+        go_on.set()
+        self.saved(name, len(body.encode("utf-8")))
+        wait_until(lambda: self.bar_height(window) > one_row, "the program's row")
+        self.display.activate(window)
+        self.assertEqual(set(self.open_saved_file()), {("sheet", ledger)})
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
-// The kept answers to permission questions: the file's text, and a file that is not one.
+// The kept answers to permission questions: the file's text, and a file that is not one, which
+// is set aside and never overwritten.
 #include "skiff/gtk/permission_store.hpp"
 
 #include <glib.h>
@@ -6,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "skiff/core/log/log.hpp"
 #include "skiff/core/platform/glib/owned.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace skiff::gtk {
 namespace {
@@ -104,6 +108,84 @@ TEST_F(PermissionStoreTest, ACorruptFileAsksAgain) {
   ASSERT_TRUE(g_file_set_contents(path_.c_str(), text.c_str(), gssize(text.size()), nullptr));
   PermissionStore store(path_);
   EXPECT_EQ(store.answer("https://erp.example.com", Capability::notifications), std::nullopt);
+}
+
+class UnreadableAnswersTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { log::start(log_folder().path().string(), "client"); }
+
+  static skiff::testing::TempFolder& log_folder() {
+    static skiff::testing::TempFolder temp;
+    return temp;
+  }
+
+  // The log's text written since the last look.
+  static std::string new_log_text() {
+    static std::size_t seen = 0;
+    log::flush();
+    std::string text = skiff::testing::read_file(log_folder().path() / "client.log");
+    std::string fresh = text.substr(seen);
+    seen = text.size();
+    return fresh;
+  }
+
+  std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
+
+  skiff::testing::TempFolder folder_;
+};
+
+TEST_F(UnreadableAnswersTest, AFileThatCannotBeReadIsKeptAsideAndNeverOverwritten) {
+  const std::string kept_block = "camera block https://erp.example.com\n";
+  const std::string texts[] = {
+      std::string(kHeader) + kept_block + "notifications allow https://erp.exa",  // cut short
+      "skiff-permissions 2\n" + kept_block + "clipboard block https://erp.example.com\n",
+      std::string(kHeader) + kept_block + "camera sometimes https://erp.example.com\n",
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    std::string file = folder_.file("answers", text);
+    new_log_text();
+    PermissionStore store(file);
+    EXPECT_EQ(store.answer("https://erp.example.com", Capability::camera), std::nullopt);
+    EXPECT_EQ(skiff::testing::read_file(file + ".unreadable"), text);
+    EXPECT_FALSE(g_file_test(file.c_str(), G_FILE_TEST_EXISTS));
+    std::string logged = new_log_text();
+    EXPECT_NE(logged.find("WARN permissions: the kept answers cannot be read"), std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("kept as " + file + ".unreadable "), std::string::npos) << logged;
+
+    store.remember("https://erp.example.com", Capability::notifications, Answer::allow);
+    EXPECT_EQ(skiff::testing::read_file(file),
+              std::string(kHeader) + "notifications allow https://erp.example.com\n");
+    EXPECT_EQ(skiff::testing::read_file(file + ".unreadable"), text);
+    g_unlink(file.c_str());
+    g_unlink((file + ".unreadable").c_str());
+  }
+}
+
+TEST_F(UnreadableAnswersTest, ASecondUnreadableFileIsKeptBesideTheFirst) {
+  std::string first = std::string(kHeader) + "camera block https://a.example";
+  std::string second = std::string(kHeader) + "camera block https://b.example";
+  std::string file = folder_.file("answers", first);
+  PermissionStore{file};
+  folder_.file("answers", second);
+  PermissionStore{file};
+  EXPECT_EQ(skiff::testing::read_file(file + ".unreadable"), first);
+  EXPECT_EQ(skiff::testing::read_file(file + ".unreadable.1"), second);
+  EXPECT_NE(new_log_text().find("kept as " + file + ".unreadable.1 "), std::string::npos);
+}
+
+TEST_F(UnreadableAnswersTest, AFileThatCannotBeSetAsideStaysAndAnswersLastTheRun) {
+  // A folder where the file should be: it can be neither read nor linked.
+  std::string file = path("answers");
+  ASSERT_EQ(g_mkdir(file.c_str(), 0700), 0);
+  folder_.file("answers/inside", "kept\n");
+  new_log_text();
+  PermissionStore store(file);
+  EXPECT_NE(new_log_text().find("nor set aside"), std::string::npos);
+  store.remember("https://erp.example.com", Capability::camera, Answer::block);
+  EXPECT_EQ(store.answer("https://erp.example.com", Capability::camera), Answer::block);
+  EXPECT_EQ(skiff::testing::read_file(file + "/inside"), "kept\n");
 }
 
 }  // namespace
