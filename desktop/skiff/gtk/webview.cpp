@@ -2,6 +2,7 @@
 
 #include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/gtk/file_drop.hpp"
+#include "skiff/gtk/navigation_keys.hpp"
 #include "skiff/gtk/page_events.hpp"
 #include "skiff/gtk/permissions.hpp"
 #include "skiff/gtk/settings.hpp"
@@ -40,6 +41,7 @@ WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& windo
   answer_permission_requests(webview);
   if (window_spec.drag_drop_enabled) report_file_drops(webview, runtime, label.webview);
   apply_zoom_hotkeys(webview, window_spec.zoom_hotkeys_enabled);
+  add_navigation_keys(webview);
   return webview;
 }
 
