@@ -127,9 +127,10 @@ class AccessibilityBus:
 class ConnectionPageTest(EndToEndTest):
 
     def page_text(self, client):
-        """The text of the page the window shows, as a user copies it (select all, copy)."""
+        """The text of the page the window shows, as a user copies it (select all, copy). The
+        keyboard focus in the page stays where it is."""
         window = client.main_window()
-        self.display.click(window, 5, 5)
+        self.display.activate(window)
         self.display.keys("ctrl+a", "ctrl+c")
         return self.display.run("xclip", "-o", "-selection", "clipboard", check=False).stdout
 
@@ -242,10 +243,10 @@ class ConnectionPageTest(EndToEndTest):
         self.kill_page_process(client)
         self.wait_for_text(client, STOPPED, ERP_URL + "orders", "Try again")
         self.assertNotIn(RETRIES, self.page_text(client))
-        # Tried again (the one button is the one thing to focus), the page dies twice more and
-        # is reloaded each time: six ends in all, of which the log tells five, as it does
-        # refused calls.
-        self.display.keys("Tab", "Return")
+        # Tried again (the button has the keyboard focus), the page dies twice more and is
+        # reloaded each time: six ends in all, of which the log tells five, as it does refused
+        # calls.
+        self.display.keys("Return")
         self.assertEqual(self.server.report("loaded"), ERP_URL + "orders")
         self.wait_for_text(client, "Open orders")
         for _ in range(2):
@@ -287,8 +288,8 @@ class ConnectionPageTest(EndToEndTest):
         time.sleep(AFTER_FIRST_RETRY)
         self.assertEqual(elsewhere.requests, [])
         self.assertEqual(self.erp_page_count(), 1)
-        # The one button is the one thing to focus: it leads to the ERP's home address.
-        self.display.keys("Tab", "Return")
+        # The button has the keyboard focus: it leads to the ERP's home address.
+        self.display.keys("Return")
         self.server.report("erp")
         self.assertEqual(self.erp_page_count(), 2)
         self.assertEqual(elsewhere.requests, [])
