@@ -42,8 +42,9 @@ ERP_PAGE = """
       if (!event.altKey && !event.ctrlKey && event.key.length === 1) report('key', event.key);
     });
 """
-LINK = ("<a id='invoice' href='/invoice.pdf' style='display:block;height:100vh'>"
-        "Invoice 7</a>")
+# Its text sits away from the corner where the viewer's toolbar is looked for.
+LINK = ("<a id='invoice' href='/invoice.pdf' style='display:block;height:100vh;"
+        "box-sizing:border-box;padding:200px'>Invoice 7</a>")
 
 
 class NavigationTest(EndToEndTest):
