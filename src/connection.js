@@ -10,6 +10,14 @@ const texts = {
   "stopped-working": "The page stopped working.",
 };
 
+function sameOrigin(address, other) {
+  try {
+    return new URL(address).origin === new URL(other).origin;
+  } catch {
+    return false;
+  }
+}
+
 function show(state) {
   const known = texts[state.kind];
   document.querySelector("#connection-what").textContent = known || "Nothing to reconnect.";
@@ -22,10 +30,15 @@ function show(state) {
     retried = true;
     location.replace(state.retry);
   };
+  // The button tries the failed address again only when it is the ERP's; otherwise it says
+  // that it opens the ERP.
   const button = document.querySelector("#connection-retry");
-  button.textContent = known ? "Try again" : "Open Corvanta ERP";
+  const again = known && sameOrigin(state.address, state.retry);
+  button.textContent = again ? "Try again" : "Open Corvanta ERP";
   button.hidden = false;
   button.addEventListener("click", retry);
+  // The keyboard is the button's: Return presses it, and a screen reader announces it.
+  button.focus();
 
   if (known && typeof state.retryIn === "number") {
     document.querySelector("#connection-retrying").textContent =

@@ -5,6 +5,7 @@
 #include "skiff/gtk/loop.hpp"
 #include "skiff/gtk/main_thread.hpp"
 #include "skiff/gtk/platform_log.hpp"
+#include "skiff/gtk/single_copy.hpp"
 #include "skiff/gtk/window.hpp"
 
 namespace skiff {
@@ -21,6 +22,7 @@ class GtkBackend final : public Backend {
       return Failure{"failed to initialize GTK: no display could be opened"};
     }
     gtk::log_platform();
+    if (auto ends_with = single_copy_.claim(runtime)) return *ends_with;
     runtime.set_loop(&loop_);
     // The windows are created once the loop runs.
     loop_.post([&runtime] {
@@ -35,6 +37,7 @@ class GtkBackend final : public Backend {
 
  private:
   gtk::MainContextProxy loop_;
+  gtk::SingleCopy single_copy_;
 };
 
 }  // namespace

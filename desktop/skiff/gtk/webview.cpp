@@ -3,9 +3,11 @@
 #include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/gtk/endpoint_requests.hpp"
 #include "skiff/gtk/file_drop.hpp"
+#include "skiff/gtk/navigation_keys.hpp"
 #include "skiff/gtk/page_events.hpp"
 #include "skiff/gtk/permissions.hpp"
 #include "skiff/gtk/settings.hpp"
+#include "skiff/gtk/sign_in_escape.hpp"
 #include "skiff/gtk/user_content.hpp"
 #include "skiff/gtk/webview_label.hpp"
 #include "skiff/gtk/zoom.hpp"
@@ -42,6 +44,8 @@ WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& windo
   answer_permission_requests(webview);
   if (window_spec.drag_drop_enabled) report_file_drops(webview, runtime, label.webview);
   apply_zoom_hotkeys(webview, window_spec.zoom_hotkeys_enabled);
+  add_navigation_keys(webview);
+  close_sign_in_with_escape(webview);
   return webview;
 }
 

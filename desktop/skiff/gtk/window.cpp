@@ -240,6 +240,10 @@ Size NativeWindow::webview_size() const {
   return {area.width * scale_factor(), area.height * scale_factor()};
 }
 
+void NativeWindow::present() {
+  gtk_window_present(window_);
+}
+
 void NativeWindow::evaluate_script(const std::string& script) {
   if (!webview_) return;
   webkit_web_view_evaluate_javascript(webview_, script.c_str(), gssize(script.size()), nullptr,

@@ -7,13 +7,15 @@ import signal
 import socket
 import ssl
 import subprocess
+import sys
 import threading
 import time
 import unittest
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from harness import (ERP_URL, IDENTIFIER, EndToEndTest, ErpServer, pixel, uniform,
+from harness import (ERP_URL, IDENTIFIER, PATIENCE, EndToEndTest, ErpServer, pixel, uniform,
                      wait_until)
+from test_document_scope import BUS_CONFIG
 
 REFUSED = "The server refused or reset the connection."
 NOT_SECURE = "The connection is not secure"
@@ -62,12 +64,73 @@ class OtherServer:
         self.httpd.server_close()
 
 
+# Prints the role and name of the accessible that has the keyboard focus, if any: the deepest
+# focused one (the web view is focused while a button in its page is).
+FOCUSED_ACCESSIBLE = """
+import pyatspi
+
+def focused(node, depth=0):
+    if node is None or depth > 40:
+        return None
+    for index in range(node.childCount):
+        found = focused(node.getChildAtIndex(index), depth + 1)
+        if found is not None:
+            return found
+    return node if node.getState().contains(pyatspi.STATE_FOCUSED) else None
+
+for application in pyatspi.Registry.getDesktop(0):
+    found = focused(application)
+    if found is not None:
+        print(found.getRoleName() + "|" + found.name)
+        break
+"""
+
+
+class AccessibilityBus:
+    """A session bus of the test's own with the desktop's accessibility bus on it
+    (at-spi-bus-launcher), through which the client's widgets and pages are read as a screen
+    reader reads them."""
+
+    def __init__(self, workdir, display):
+        config = os.path.join(workdir, "a11y-session.conf")
+        with open(config, "w", encoding="utf-8") as out:
+            out.write(BUS_CONFIG % os.path.join(workdir, "a11y-session"))
+        self.session = subprocess.Popen(
+            ["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.session.stdout.readline().strip()
+        self.env = dict(display.env, DBUS_SESSION_BUS_ADDRESS=self.address)
+        self.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher",
+                                          "--launch-immediately"], env=self.env,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: "true" in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"], env=self.env,
+            capture_output=True, text=True).stdout, "the accessibility bus")
+
+    def client_env(self):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address, "NO_AT_BRIDGE": "0"}
+
+    def focused(self):
+        """(role, name) of the accessible with the keyboard focus, or None."""
+        found = subprocess.run([sys.executable, "-c", FOCUSED_ACCESSIBLE], env=self.env,
+                               capture_output=True, text=True, timeout=PATIENCE).stdout.strip()
+        return tuple(found.split("|", 1)) if found else None
+
+    def stop(self):
+        for process in (self.launcher, self.session):
+            process.terminate()
+            process.wait(timeout=PATIENCE)
+        self.session.stdout.close()
+
+
 class ConnectionPageTest(EndToEndTest):
 
     def page_text(self, client):
-        """The text of the page the window shows, as a user copies it (select all, copy)."""
+        """The text of the page the window shows, as a user copies it (select all, copy). The
+        keyboard focus in the page stays where it is."""
         window = client.main_window()
-        self.display.click(window, 5, 5)
+        self.display.activate(window)
         self.display.keys("ctrl+a", "ctrl+c")
         return self.display.run("xclip", "-o", "-selection", "clipboard", check=False).stdout
 
@@ -124,6 +187,23 @@ class ConnectionPageTest(EndToEndTest):
         self.assertIn("connection page shown (refused) for " + ERP_URL + ", attempt 1", log)
         self.assertIn("reconnected: " + ERP_URL + " loaded after ", log)
 
+    def test_try_again_has_the_keyboard_focus_and_return_presses_it(self):
+        accessibility = AccessibilityBus(self.workdir, self.display)
+        self.addCleanup(accessibility.stop)
+        self.server.stop()
+        client = self.start_client(extra_env=accessibility.client_env())
+        client.main_window()
+        # What a screen reader announces when the page shows.
+        wait_until(lambda: accessibility.focused() == ("push button", "Try again"),
+                   "the focused \"Try again\" button")
+
+        self.server = ErpServer()
+        self.addCleanup(self.server.stop)
+        self.server.erp_page("report('erp', location.href);")
+        self.display.keys("Return")
+        self.assertEqual(self.server.report("erp"), ERP_URL)
+        self.assertEqual(client.close(), 0)
+
     def test_closing_on_the_connection_page_exits_with_0(self):
         self.server.stop()
         client = self.start_client()
@@ -135,7 +215,9 @@ class ConnectionPageTest(EndToEndTest):
         self.server.erp_page("report('erp', 1); location.href = %s;" % json.dumps(tls.url))
         client = self.start_client()
         self.server.report("erp")
-        self.wait_for_text(client, NOT_SECURE, tls.url, "Try again")
+        # The button leads to the ERP, not to the other site again, and says so.
+        text = self.wait_for_text(client, NOT_SECURE, tls.url, OPEN_ERP)
+        self.assertNotIn("Try again", text)
         # Another origin's address is not retried by itself: neither it nor the ERP loads again.
         time.sleep(AFTER_FIRST_RETRY)
         self.assertIn(NOT_SECURE, self.page_text(client))
@@ -161,10 +243,10 @@ class ConnectionPageTest(EndToEndTest):
         self.kill_page_process(client)
         self.wait_for_text(client, STOPPED, ERP_URL + "orders", "Try again")
         self.assertNotIn(RETRIES, self.page_text(client))
-        # Tried again (the one button is the one thing to focus), the page dies twice more and
-        # is reloaded each time: six ends in all, of which the log tells five, as it does
-        # refused calls.
-        self.display.keys("Tab", "Return")
+        # Tried again (the button has the keyboard focus), the page dies twice more and is
+        # reloaded each time: six ends in all, of which the log tells five, as it does refused
+        # calls.
+        self.display.keys("Return")
         self.assertEqual(self.server.report("loaded"), ERP_URL + "orders")
         self.wait_for_text(client, "Open orders")
         for _ in range(2):
@@ -206,8 +288,8 @@ class ConnectionPageTest(EndToEndTest):
         time.sleep(AFTER_FIRST_RETRY)
         self.assertEqual(elsewhere.requests, [])
         self.assertEqual(self.erp_page_count(), 1)
-        # The one button is the one thing to focus: it leads to the ERP's home address.
-        self.display.keys("Tab", "Return")
+        # The button has the keyboard focus: it leads to the ERP's home address.
+        self.display.keys("Return")
         self.server.report("erp")
         self.assertEqual(self.erp_page_count(), 2)
         self.assertEqual(elsewhere.requests, [])

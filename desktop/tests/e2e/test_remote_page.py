@@ -187,6 +187,22 @@ class RemotePageTest(EndToEndTest):
         self.start_client()
         self.assertEqual(self.server.report("arrived"), ERP_URL + "next")
 
+    def test_escape_closes_the_engines_sign_in_box_as_cancel_does(self):
+        # A page behind HTTP authentication: the engine asks for a user name and password and,
+        # when the user cancels, shows the page the server sent with its refusal.
+        refusal = ("<!doctype html><script src='/report.js'></script>"
+                   "<script>report('refusal-shown', true)</script>")
+        self.server.serve("/", refusal, headers={"WWW-Authenticate": 'Basic realm="ERP"'},
+                          status=401)
+        client = self.start_client()
+        window = client.main_window()
+        wait_until(lambda: not uniform(self.display.pixels(window)), "the sign-in box")
+        self.display.activate(window)
+        self.display.keys("Escape")
+        self.assertEqual(self.server.report("refusal-shown"), True)
+        # The box went with the key; the refusal page is a blank one.
+        wait_until(lambda: uniform(self.display.pixels(window)), "the sign-in box to go")
+        self.assertEqual(self.server.requests.count("/"), 1)
 
 if __name__ == "__main__":
     unittest.main()
