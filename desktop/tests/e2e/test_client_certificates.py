@@ -1,0 +1,177 @@
+"""A server that asks for a certificate that identifies the user: an openssl server on the
+loopback that requires one signed by the test's own authority. A PKCS #12 file chosen (with its
+password) gets the page, and the choice holds for the host; none chosen gets the connection
+page that says so, and trying again asks again."""
+import os
+import subprocess
+import unittest
+
+from harness import PROGRAM, EndToEndTest, wait_until
+import test_connection
+
+HOST = "127.0.0.1"
+QUESTION = "%s asks for a certificate that identifies you" % HOST
+FILE_CHOOSER = "Choose a certificate file"
+PASSWORD = "Password of erika.p12"
+ASKED = "The server asked for a certificate that identifies you"
+NOT_SECURE = "The connection is not secure"
+# Loaded twice: the second load's connection is answered with the choice, without a question.
+ORDERS = ("<!doctype html><p id='what'>Certified orders</p><script>"
+          "if (sessionStorage.seen) what.textContent = 'Certified orders again';"
+          "else { sessionStorage.seen = 1; location.reload(); }</script>")
+
+
+def own_mounts():
+    """Whether this machine lets a program have mounts of its own (the client's trust of the
+    test's authority is one)."""
+    return subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode == 0
+
+
+class Authority:
+    """A certificate authority of the test's own, with a server certificate for the loopback and
+    a certificate for the user, as PKCS #12 file with a password."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.key, self.certificate = self.path("ca.key"), self.path("ca.pem")
+        self.openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                     "-subj", "/CN=Corvanta Test Authority", "-keyout", self.key,
+                     "-out", self.certificate)
+        self.server = self.issue("server", "/CN=" + HOST, "subjectAltName=IP:" + HOST)
+        self.user = self.issue("user", "/CN=Erika Mustermann", "extendedKeyUsage=clientAuth")
+        self.pkcs12 = self.path("erika.p12")
+        self.openssl("pkcs12", "-export", "-in", self.user[0], "-inkey", self.user[1],
+                     "-passout", "pass:ledger-42", "-out", self.pkcs12)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def openssl(self, *arguments):
+        subprocess.run(["openssl", *arguments], check=True, capture_output=True)
+
+    def issue(self, name, subject, extension):
+        key, request, certificate = (self.path(name + suffix) for suffix in (".key", ".csr",
+                                                                                ".pem"))
+        extensions = self.path(name + ".ext")
+        with open(extensions, "w", encoding="utf-8") as text:
+            text.write(extension + "\n")
+        self.openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", subject, "-keyout", key,
+                     "-out", request)
+        self.openssl("x509", "-req", "-in", request, "-CA", self.certificate, "-CAkey", self.key,
+                     "-CAcreateserial", "-days", "1", "-extfile", extensions, "-out", certificate)
+        return certificate, key
+
+    def trusting_program(self):
+        """The client, started with the system's authorities and this one trusted: in mounts of
+        its own, the system's bundle of authorities is replaced by one with this one added."""
+        bundle = self.path("authorities.pem")
+        with open("/etc/ssl/certs/ca-certificates.crt", "rb") as system, \
+                open(self.certificate, "rb") as own, open(bundle, "wb") as both:
+            both.write(system.read() + own.read())
+        program = self.path("trusting-client")
+        with open(program, "w", encoding="utf-8") as script:
+            script.write("#!/bin/sh\nexec unshare --mount sh -c 'mount --bind \"$1\" "
+                         "/etc/ssl/certs/ca-certificates.crt && exec \"$2\"' trusting %s %s\n"
+                         % (bundle, PROGRAM))
+        os.chmod(program, 0o755)
+        return program
+
+
+class CertificateServer:
+    """openssl's server on the loopback that requires a certificate of `authority`'s and serves
+    the files of its folder."""
+
+    def __init__(self, authority, pages):
+        self.folder = os.path.join(authority.folder, "pages")
+        os.makedirs(self.folder)
+        for name, body in pages.items():
+            with open(os.path.join(self.folder, name), "w", encoding="utf-8") as page:
+                page.write(body)
+        self.process = subprocess.Popen(
+            ["openssl", "s_server", "-accept", HOST + ":0", "-cert", authority.server[0],
+             "-key", authority.server[1], "-CAfile", authority.certificate, "-Verify", "1",
+             "-WWW"], cwd=self.folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            text=True)
+        # It says where it listens once it does.
+        for line in self.process.stdout:
+            if line.startswith("ACCEPT "):
+                break
+        else:
+            raise AssertionError("openssl s_server did not start")
+        self.url = "https://%s/" % line.split()[-1]
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+        self.process.stdout.close()
+
+
+@unittest.skipUnless(own_mounts(), "needs mounts of its own (run as root)")
+class ClientCertificateTest(EndToEndTest):
+    page_text = test_connection.ConnectionPageTest.page_text
+    wait_for_text = test_connection.ConnectionPageTest.wait_for_text
+    log_text = test_connection.ConnectionPageTest.log_text
+
+    def setUp(self):
+        super().setUp()
+        self.authority = Authority(self.workdir)
+        self.tls = CertificateServer(self.authority, {"orders.html": ORDERS})
+        self.addCleanup(self.tls.stop)
+        self.server.erp_page("report('erp', 1); location.href = '%sorders.html';" % self.tls.url)
+
+    def start(self):
+        return self.start_client(program=self.authority.trusting_program())
+
+    def window_titled(self, client, title):
+        found = wait_until(lambda: self.display.windows_of(client.process.pid, "^%s$" % title)
+                           or client.exited_early(), "the window " + repr(title))
+        self.display.activate(found[0])
+        return found[0]
+
+    def gone(self, client, window, title):
+        wait_until(lambda: window not in self.display.windows_of(client.process.pid,
+                                                                  "^%s$" % title),
+                   "the window %r to go" % title)
+
+    def choose_the_file(self, client):
+        question = self.window_titled(client, QUESTION)
+        self.display.keys("alt+f")
+        files = self.window_titled(client, FILE_CHOOSER)
+        self.display.keys("ctrl+l")
+        self.display.type_text(self.authority.pkcs12)
+        # The chooser lets Return pass until it has read the typed path's folder.
+        wait_until(lambda: files not in self.display.windows_of(client.process.pid)
+                   or self.display.keys("Return"), "the chooser to take the path", interval=0.5)
+
+        password = self.window_titled(client, PASSWORD)
+        self.display.type_text("ledger-42")
+        self.display.keys("Return")
+        self.gone(client, password, PASSWORD)
+        self.gone(client, question, QUESTION)
+
+    def test_a_file_chosen_gets_the_page_and_holds_for_the_host(self):
+        client = self.start()
+        self.server.report("erp")
+        self.choose_the_file(client)
+        self.wait_for_text(client, "Certified orders again")
+        self.assertEqual(self.display.windows_of(client.process.pid, "^%s$" % QUESTION), [])
+        self.assertEqual(client.close(), 0)
+        self.assertIn("a certificate was chosen for " + HOST, self.log_text())
+
+    def test_none_chosen_says_the_server_asked_and_trying_again_asks_again(self):
+        client = self.start()
+        self.server.report("erp")
+        question = self.window_titled(client, QUESTION)
+        self.display.keys("Escape")
+        self.gone(client, question, QUESTION)
+        text = self.wait_for_text(client, ASKED, self.tls.url + "orders.html", "Try again")
+        self.assertNotIn(NOT_SECURE, text)
+        # The one button is the one thing to focus.
+        self.display.keys("Tab", "Return")
+        self.choose_the_file(client)
+        self.wait_for_text(client, "Certified orders again")
+        self.assertEqual(client.close(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
