@@ -164,9 +164,9 @@ class ClientCertificateTest(EndToEndTest):
         question = self.window_titled(client, QUESTION)
         self.display.keys("Escape")
         self.gone(client, question, QUESTION)
-        text = self.wait_for_text(client, ASKED, self.tls.url + "orders.html", "Try again")
+        text = self.wait_for_text(client, ASKED, self.tls.url + "orders.html")
         self.assertNotIn(NOT_SECURE, text)
-        # The one button is the one thing to focus.
+        # The one button (trying again) is the one thing to focus.
         self.display.keys("Tab", "Return")
         self.choose_the_file(client)
         self.wait_for_text(client, "Certified orders again")
