@@ -34,6 +34,7 @@ test_packages=(
   wine64 wine
   x11-utils xclip dbus-x11 desktop-file-utils xdg-utils
   nsis wixl msitools osslsigncode lintian openssl
+  softhsm2 gnutls-bin
   nodejs chromium
   python3-matplotlib
 )

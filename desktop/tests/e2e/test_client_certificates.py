@@ -13,6 +13,8 @@ HOST = "127.0.0.1"
 QUESTION = "%s asks for a certificate that identifies you" % HOST
 FILE_CHOOSER = "Choose a certificate file"
 PASSWORD = "Password of erika.p12"
+PIN_QUESTION = "PIN of the token that holds your certificate"
+TOKEN = "Corvanta-Test-Card"
 ASKED = "The server asked for a certificate that identifies you"
 NOT_SECURE = "The connection is not secure"
 # Loaded twice: the second load's connection is answered with the choice, without a question.
@@ -77,6 +79,34 @@ class Authority:
         return program
 
 
+class SoftToken:
+    """A software PKCS #11 token (SoftHSM, which p11-kit loads as the package registers it)
+    holding the user's certificate and key, in a folder of the test's own."""
+
+    PIN = "4711"
+
+    def __init__(self, authority):
+        tokens = authority.path("tokens")
+        os.makedirs(tokens)
+        self.conf = authority.path("softhsm2.conf")
+        with open(self.conf, "w", encoding="utf-8") as conf:
+            conf.write("directories.tokendir = %s\nobjectstore.backend = file\n" % tokens)
+        env = dict(os.environ, SOFTHSM2_CONF=self.conf, GNUTLS_PIN=self.PIN,
+                   GNUTLS_SO_PIN="271828")
+        certificate, key = authority.user
+        for command in (
+                ["softhsm2-util", "--init-token", "--free", "--label", TOKEN,
+                 "--pin", self.PIN, "--so-pin", "271828"],
+                ["softhsm2-util", "--import", key, "--token", TOKEN, "--label", "erika",
+                 "--id", "01", "--pin", self.PIN],
+                ["p11tool", "--login", "--write", "--load-certificate", certificate,
+                 "--label", "erika", "--id", "01", "pkcs11:token=" + TOKEN]):
+            subprocess.run(command, env=env, check=True, capture_output=True)
+
+    def env(self):
+        return {"SOFTHSM2_CONF": self.conf}
+
+
 class CertificateServer:
     """openssl's server on the loopback that requires a certificate of `authority`'s and serves
     the files of its folder."""
@@ -119,8 +149,8 @@ class ClientCertificateTest(EndToEndTest):
         self.addCleanup(self.tls.stop)
         self.server.erp_page("report('erp', 1); location.href = '%sorders.html';" % self.tls.url)
 
-    def start(self):
-        return self.start_client(program=self.authority.trusting_program())
+    def start(self, extra_env=None):
+        return self.start_client(program=self.authority.trusting_program(), extra_env=extra_env)
 
     def window_titled(self, client, title):
         found = wait_until(lambda: self.display.windows_of(client.process.pid, "^%s$" % title)
@@ -169,6 +199,21 @@ class ClientCertificateTest(EndToEndTest):
         # The one button (trying again) is the one thing to focus.
         self.display.keys("Tab", "Return")
         self.choose_the_file(client)
+        self.wait_for_text(client, "Certified orders again")
+        self.assertEqual(client.close(), 0)
+
+    def test_a_tokens_certificate_chosen_asks_the_pin_and_gets_the_page(self):
+        token = SoftToken(self.authority)
+        client = self.start(token.env())
+        self.server.report("erp")
+        question = self.window_titled(client, QUESTION)
+        # The token's certificate is offered first, and chosen.
+        self.display.keys("alt+u")
+        self.gone(client, question, QUESTION)
+        pin = self.window_titled(client, PIN_QUESTION)
+        self.display.type_text(SoftToken.PIN)
+        self.display.keys("Return")
+        self.gone(client, pin, PIN_QUESTION)
         self.wait_for_text(client, "Certified orders again")
         self.assertEqual(client.close(), 0)
 
