@@ -174,8 +174,7 @@ void on_row_selected(GtkListBox*, GtkListBoxRow* row, gpointer data) {
 }
 
 GtkWidget* row_label(const OfferedCertificate& offered) {
-  std::string text =
-      offered.where.empty() ? offered.name : offered.name + " (" + offered.where + ")";
+  std::string text = offered.name + "\nissued by " + offered.issuer + ", on " + offered.token;
   GtkWidget* label = gtk_label_new(text.c_str());
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   return label;

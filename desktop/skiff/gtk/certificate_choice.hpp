@@ -14,8 +14,9 @@
 namespace skiff::gtk {
 
 struct OfferedCertificate {
-  std::string name;   // whom it names
-  std::string where;  // the token it is on
+  std::string name;    // whom it names
+  std::string issuer;  // who vouches for it
+  std::string token;   // where it is
   GObjectRef<GTlsCertificate> certificate;
 };
 

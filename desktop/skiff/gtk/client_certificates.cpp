@@ -1,5 +1,6 @@
 #include "skiff/gtk/client_certificates.hpp"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -60,11 +61,24 @@ void authenticate(WebKitAuthenticationRequest* request, GTlsCertificate* certifi
   webkit_credential_free(credential);
 }
 
-std::string subject_of(GTlsCertificate* certificate) {
+// The common name of a distinguished name ("CN=Erika Mustermann,O=Corvanta"), else all of it.
+std::string common_name(const std::string& distinguished) {
+  for (std::size_t at = 0; at < distinguished.size();) {
+    std::size_t end = at;
+    while (end < distinguished.size() && distinguished[end] != ',')
+      end += distinguished[end] == '\\' ? 2 : 1;
+    if (distinguished.compare(at, 3, "CN=") == 0)
+      return distinguished.substr(at + 3, std::min(end, distinguished.size()) - at - 3);
+    at = end + 1;
+  }
+  return distinguished;
+}
+
+std::string name_of(GTlsCertificate* certificate, const char* property) {
   gchar* name = nullptr;
-  g_object_get(certificate, "subject-name", &name, nullptr);
-  GText subject(name);
-  return subject ? subject.get() : "a certificate";
+  g_object_get(certificate, property, &name, nullptr);
+  GText held(name);
+  return held ? common_name(held.get()) : "unknown";
 }
 
 std::vector<OfferedCertificate> offered_certificates() {
@@ -78,8 +92,10 @@ std::vector<OfferedCertificate> offered_certificates() {
                 "a certificate on " + found.token + " could not be read: " + error.message());
       continue;
     }
-    std::string name = subject_of(certificate.get());
-    offered.push_back(OfferedCertificate{std::move(name), found.token, std::move(certificate)});
+    std::string name = name_of(certificate.get(), "subject-name");
+    std::string issuer = name_of(certificate.get(), "issuer-name");
+    offered.push_back(OfferedCertificate{std::move(name), std::move(issuer), found.token,
+                                         std::move(certificate)});
   }
   return offered;
 }

@@ -1,7 +1,8 @@
 """A server that asks for a certificate that identifies the user: an openssl server on the
-loopback that requires one signed by the test's own authority. A PKCS #12 file chosen (with its
-password) gets the page, and the choice holds for the host; none chosen gets the connection
-page that says so, and trying again asks again."""
+loopback that requires one signed by the test's own authority, which the client trusts for its
+server certificate too. A PKCS #12 file chosen (with its password) or a token's certificate
+(with its PIN) gets the page, and the choice holds for the host; none chosen, or one the server
+refuses, gets the connection page that says so, and trying again asks again."""
 import os
 import subprocess
 import unittest
@@ -35,6 +36,7 @@ class Authority:
 
     def __init__(self, folder):
         self.folder = folder
+        os.makedirs(folder, exist_ok=True)
         self.key, self.certificate = self.path("ca.key"), self.path("ca.pem")
         self.openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
                      "-subj", "/CN=Corvanta Test Authority", "-keyout", self.key,
@@ -119,9 +121,9 @@ class CertificateServer:
                 page.write(body)
         self.process = subprocess.Popen(
             ["openssl", "s_server", "-accept", HOST + ":0", "-cert", authority.server[0],
-             "-key", authority.server[1], "-CAfile", authority.certificate, "-Verify", "1",
-             "-WWW"], cwd=self.folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            text=True)
+             "-key", authority.server[1], "-CAfile", authority.certificate,
+             "-Verify", "1", "-verify_return_error", "-WWW"],
+            cwd=self.folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         # It says where it listens once it does.
         for line in self.process.stdout:
             if line.startswith("ACCEPT "):
@@ -163,16 +165,15 @@ class ClientCertificateTest(EndToEndTest):
                                                                   "^%s$" % title),
                    "the window %r to go" % title)
 
-    def choose_the_file(self, client):
+    def choose_the_file(self, client, pkcs12=None):
         question = self.window_titled(client, QUESTION)
         self.display.keys("alt+f")
         files = self.window_titled(client, FILE_CHOOSER)
         self.display.keys("ctrl+l")
-        self.display.type_text(self.authority.pkcs12)
+        self.display.type_text(pkcs12 or self.authority.pkcs12)
         # The chooser lets Return pass until it has read the typed path's folder.
         wait_until(lambda: files not in self.display.windows_of(client.process.pid)
                    or self.display.keys("Return"), "the chooser to take the path", interval=0.5)
-
         password = self.window_titled(client, PASSWORD)
         self.display.type_text("ledger-42")
         self.display.keys("Return")
@@ -201,6 +202,20 @@ class ClientCertificateTest(EndToEndTest):
         self.choose_the_file(client)
         self.wait_for_text(client, "Certified orders again")
         self.assertEqual(client.close(), 0)
+
+    def test_a_certificate_the_server_refuses_says_so_and_is_forgotten(self):
+        stranger = Authority(os.path.join(self.workdir, "stranger"))
+        client = self.start()
+        self.server.report("erp")
+        self.choose_the_file(client, stranger.pkcs12)
+        text = self.wait_for_text(client, ASKED, self.tls.url + "orders.html")
+        self.assertNotIn(NOT_SECURE, text)
+        self.display.keys("Tab", "Return")
+        # Asked again, not answered with the refused one.
+        self.choose_the_file(client)
+        self.wait_for_text(client, "Certified orders again")
+        self.assertEqual(client.close(), 0)
+        self.assertIn("the certificate chosen for %s was refused" % HOST, self.log_text())
 
     def test_a_tokens_certificate_chosen_asks_the_pin_and_gets_the_page(self):
         token = SoftToken(self.authority)
