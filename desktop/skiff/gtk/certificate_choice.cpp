@@ -182,9 +182,9 @@ GtkWidget* row_label(const OfferedCertificate& offered) {
 
 }  // namespace
 
-void ask_client_certificate(GtkWindow* parent, const std::string& host,
-                            std::vector<OfferedCertificate> offered,
-                            std::function<void(GTlsCertificate*)> chosen) {
+GtkWidget* ask_client_certificate(GtkWindow* parent, const std::string& host,
+                                  std::vector<OfferedCertificate> offered,
+                                  std::function<void(GTlsCertificate*)> chosen) {
   std::string question = host + " asks for a certificate that identifies you";
   GtkWidget* dialog = gtk_message_dialog_new(
       parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
@@ -223,6 +223,7 @@ void ask_client_certificate(GtkWindow* parent, const std::string& host,
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), kFromFile);
   }
   gtk_widget_show(dialog);
+  return dialog;
 }
 
 void ask_certificate_pin(GtkWindow* parent, GTlsPasswordFlags flags,

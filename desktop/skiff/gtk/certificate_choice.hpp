@@ -21,10 +21,10 @@ struct OfferedCertificate {
 };
 
 // Asks which certificate to show `host`: `chosen` gets it, or nothing when the user goes on
-// without one (or the window goes).
-void ask_client_certificate(GtkWindow* parent, const std::string& host,
-                            std::vector<OfferedCertificate> offered,
-                            std::function<void(GTlsCertificate*)> chosen);
+// without one (or the window goes, or the question is destroyed). Returns the question.
+GtkWidget* ask_client_certificate(GtkWindow* parent, const std::string& host,
+                                  std::vector<OfferedCertificate> offered,
+                                  std::function<void(GTlsCertificate*)> chosen);
 
 // Asks the PIN of the token that holds the certificate's key; nothing when the user cancels.
 void ask_certificate_pin(GtkWindow* parent, GTlsPasswordFlags flags,

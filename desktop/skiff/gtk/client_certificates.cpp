@@ -29,8 +29,12 @@ using Chosen = std::map<std::string, GObjectRef<GTlsCertificate>>;
 struct LoadAnswers {
   std::set<std::string> asked;
   std::set<std::string> declined;
-  // The requests that wait for the question open for the host.
-  std::map<std::string, std::vector<Request>> waiting;
+  // The question open for a host, and the requests that wait for its answer.
+  struct Question {
+    std::vector<Request> requests;
+    GtkWidget* dialog = nullptr;
+  };
+  std::map<std::string, Question> open;
 };
 
 Chosen& chosen_of(WebKitWebView* webview) {
@@ -105,6 +109,30 @@ GtkWindow* window_of(WebKitWebView* webview) {
   return gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
 }
 
+// The engine gives a request up when the load it is for ends otherwise (another load started,
+// the load failed): a question that no request waits for any more goes.
+void on_request_cancelled(WebKitAuthenticationRequest* request, gpointer data) {
+  auto answers = static_cast<std::weak_ptr<LoadAnswers>*>(data)->lock();
+  if (!answers) return;
+  for (auto asked = answers->open.begin(); asked != answers->open.end(); ++asked) {
+    auto& requests = asked->second.requests;
+    auto given_up = std::find_if(requests.begin(), requests.end(),
+                                 [request](const Request& held) { return held.get() == request; });
+    if (given_up == requests.end()) continue;
+    requests.erase(given_up);
+    if (requests.empty()) {
+      GtkWidget* dialog = asked->second.dialog;
+      answers->open.erase(asked);
+      gtk_widget_destroy(dialog);
+    }
+    return;
+  }
+}
+
+void forget_load_answers(gpointer data, GClosure*) {
+  delete static_cast<std::weak_ptr<LoadAnswers>*>(data);
+}
+
 void answer_certificate_request(WebKitWebView* webview, WebKitAuthenticationRequest* request) {
   std::string host = webkit_authentication_request_get_host(request);
   auto answers = load_answers_of(webview);
@@ -118,24 +146,31 @@ void answer_certificate_request(WebKitWebView* webview, WebKitAuthenticationRequ
     authenticate(request, nullptr);
     return;
   }
-  auto [waiting, first] = answers->waiting.try_emplace(host);
-  waiting->second.push_back(retain(request));
+  g_signal_connect_data(request, "cancelled", G_CALLBACK(on_request_cancelled),
+                        new std::weak_ptr<LoadAnswers>(answers), forget_load_answers,
+                        GConnectFlags(0));
+  auto [question, first] = answers->open.try_emplace(host);
+  question->second.requests.push_back(retain(request));
   if (!first) return;
 
-  ask_client_certificate(window_of(webview), host, offered_certificates(),
-                         [answers, host, chosen = &chosen](GTlsCertificate* certificate) {
-                           if (certificate) {
-                             (*chosen)[host] = retain(certificate);
-                             log::info("certificates", "a certificate was chosen for " + host);
-                           } else {
-                             answers->declined.insert(host);
-                             log::info("certificates", "no certificate was chosen for " + host);
-                           }
-                           auto requests = std::move(answers->waiting[host]);
-                           answers->waiting.erase(host);
-                           for (const auto& waiting : requests)
-                             authenticate(waiting.get(), certificate);
-                         });
+  question->second.dialog =
+      ask_client_certificate(window_of(webview), host, offered_certificates(),
+                             [answers, host, chosen = &chosen](GTlsCertificate* certificate) {
+                               auto asked = answers->open.find(host);
+                               // The engine gave every request up: there is no one to answer.
+                               if (asked == answers->open.end()) return;
+                               auto requests = std::move(asked->second.requests);
+                               answers->open.erase(asked);
+                               if (certificate) {
+                                 (*chosen)[host] = retain(certificate);
+                                 log::info("certificates", "a certificate was chosen for " + host);
+                               } else {
+                                 answers->declined.insert(host);
+                                 log::info("certificates", "no certificate was chosen for " + host);
+                               }
+                               for (const auto& waiting : requests)
+                                 authenticate(waiting.get(), certificate);
+                             });
 }
 
 void answer_pin_request(WebKitWebView* webview, WebKitAuthenticationRequest* request) {

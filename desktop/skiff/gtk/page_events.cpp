@@ -54,7 +54,7 @@ gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar* failing_
   const int code = error ? error->code : 0;
   auto kind = failure_kind_of_glib_error(domain, code);
   // The server's refusal of the certificate answer comes as a TLS failure of any code.
-  if (kind == FailureKind::certificate &&
+  if (domain == "g-tls-error-quark" &&
       certificate_answer_refused(webview, text_or_empty(failing_uri)))
     kind = FailureKind::certificate_required;
   LoadFailed failed{

@@ -143,6 +143,8 @@ class ClientCertificateTest(EndToEndTest):
     page_text = test_connection.ConnectionPageTest.page_text
     wait_for_text = test_connection.ConnectionPageTest.wait_for_text
     log_text = test_connection.ConnectionPageTest.log_text
+    page_processes = test_connection.ConnectionPageTest.page_processes
+    kill_page_process = test_connection.ConnectionPageTest.kill_page_process
 
     def setUp(self):
         super().setUp()
@@ -216,6 +218,19 @@ class ClientCertificateTest(EndToEndTest):
         self.wait_for_text(client, "Certified orders again")
         self.assertEqual(client.close(), 0)
         self.assertIn("the certificate chosen for %s was refused" % HOST, self.log_text())
+
+    def test_a_question_the_engine_gives_up_goes_and_the_next_load_asks_again(self):
+        client = self.start()
+        self.server.report("erp")
+        question = self.window_titled(client, QUESTION)
+        # The shell reloads the page whose process ended; the engine gives up the request of
+        # the navigation that was under way.
+        self.kill_page_process(client)
+        self.gone(client, question, QUESTION)
+        self.server.report("erp")
+        self.choose_the_file(client)
+        self.wait_for_text(client, "Certified orders again")
+        self.assertEqual(client.close(), 0)
 
     def test_a_tokens_certificate_chosen_asks_the_pin_and_gets_the_page(self):
         token = SoftToken(self.authority)
