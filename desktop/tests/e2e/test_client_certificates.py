@@ -167,7 +167,7 @@ class ClientCertificateTest(EndToEndTest):
                                                                   "^%s$" % title),
                    "the window %r to go" % title)
 
-    def choose_the_file(self, client, pkcs12=None):
+    def choose_the_file(self, client, pkcs12=None, passwords=("ledger-42",)):
         question = self.window_titled(client, QUESTION)
         self.display.keys("alt+f")
         files = self.window_titled(client, FILE_CHOOSER)
@@ -176,16 +176,18 @@ class ClientCertificateTest(EndToEndTest):
         # The chooser lets Return pass until it has read the typed path's folder.
         wait_until(lambda: files not in self.display.windows_of(client.process.pid)
                    or self.display.keys("Return"), "the chooser to take the path", interval=0.5)
-        password = self.window_titled(client, PASSWORD)
-        self.display.type_text("ledger-42")
-        self.display.keys("Return")
-        self.gone(client, password, PASSWORD)
+        # A wrong password asks again.
+        for typed in passwords:
+            password = self.window_titled(client, PASSWORD)
+            self.display.type_text(typed)
+            self.display.keys("Return")
+            self.gone(client, password, PASSWORD)
         self.gone(client, question, QUESTION)
 
     def test_a_file_chosen_gets_the_page_and_holds_for_the_host(self):
         client = self.start()
         self.server.report("erp")
-        self.choose_the_file(client)
+        self.choose_the_file(client, passwords=("ledger-24", "ledger-42"))
         self.wait_for_text(client, "Certified orders again")
         self.assertEqual(self.display.windows_of(client.process.pid, "^%s$" % QUESTION), [])
         self.assertEqual(client.close(), 0)
