@@ -32,6 +32,8 @@ else()
   add_library(Brotli::dec ALIAS PkgConfig::BROTLIDEC)
   pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+  # The certificates on the user's PKCS #11 tokens, through p11-kit's modules.
+  pkg_check_modules(GNUTLS REQUIRED IMPORTED_TARGET gnutls)
   pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
   if(CORVANTA_TESTS)
     find_package(GTest REQUIRED)

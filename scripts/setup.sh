@@ -20,6 +20,7 @@ esac
 run_packages=(
   build-essential cmake ninja-build pkg-config ca-certificates
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev nlohmann-json3-dev libbrotli-dev
+  libgnutls28-dev
   python3 python3-brotli
   xvfb xauth openbox wmctrl xdotool imagemagick
   hunspell-en-us
@@ -34,6 +35,7 @@ test_packages=(
   x11-utils xclip dbus-x11 desktop-file-utils xdg-utils
   at-spi2-core python3-pyatspi
   nsis wixl msitools osslsigncode lintian openssl
+  softhsm2 gnutls-bin
   nodejs chromium
   python3-matplotlib
 )

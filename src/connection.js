@@ -6,6 +6,9 @@ const texts = {
   refused: "The server refused or reset the connection.",
   "timed-out": "The server took too long to answer.",
   certificate: "The connection is not secure: the server's certificate could not be trusted.",
+  "certificate-required":
+    "The server asked for a certificate that identifies you and got none it accepts. " +
+    "Try again to choose one.",
   unreachable: "The server could not be reached.",
   "stopped-working": "The page stopped working.",
 };

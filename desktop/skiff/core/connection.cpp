@@ -34,6 +34,8 @@ std::string_view failure_kind_name(FailureKind kind) {
       return "timed-out";
     case FailureKind::certificate:
       return "certificate";
+    case FailureKind::certificate_required:
+      return "certificate-required";
     case FailureKind::unreachable:
       return "unreachable";
     case FailureKind::stopped_working:
@@ -112,8 +114,10 @@ nlohmann::json ConnectionRecovery::state() const {
   // A page that opens the connection page by itself is offered the service's home address.
   if (!failure_) return {{"retry", home_.serialize()}};
   auto target = same_origin_address(failure_->address, home_).value_or(home_);
-  // Only an address of the service is retried by itself; a page that keeps dying is not.
+  // Only an address of the service is retried by itself; a page that keeps dying is not, nor
+  // a server that wants a certificate: trying again asks the user for one.
   bool retries = failure_->kind != FailureKind::stopped_working &&
+                 failure_->kind != FailureKind::certificate_required &&
                  same_origin_address(failure_->address, home_).has_value();
   return {{"kind", failure_kind_name(failure_->kind)},
           // Shown as the log shows it: a page can put its own words into the other parts.

@@ -21,6 +21,7 @@ enum class FailureKind {
   refused,
   timed_out,
   certificate,
+  certificate_required,  // the server asked for the user's certificate and refused the answer
   unreachable,
   stopped_working,
 };

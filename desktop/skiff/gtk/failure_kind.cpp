@@ -16,6 +16,9 @@ enum GioErrorCode {
   kGioNotConnected = 45,
 };
 
+// GTlsError: the server required a certificate of the client.
+constexpr int kTlsCertificateRequired = 5;
+
 // GResolverError: the name does not exist / no name server could be asked.
 constexpr int kResolverNotFound = 0;
 constexpr int kResolverTemporaryFailure = 1;
@@ -48,7 +51,10 @@ std::optional<FailureKind> gio_failure(int code) {
 
 std::optional<FailureKind> failure_kind_of_glib_error(std::string_view domain, int code) {
   if (domain == "g-io-error-quark") return gio_failure(code);
-  if (domain == "g-tls-error-quark") return FailureKind::certificate;
+  if (domain == "g-tls-error-quark") {
+    if (code == kTlsCertificateRequired) return FailureKind::certificate_required;
+    return FailureKind::certificate;
+  }
   if (domain == "g-resolver-error-quark") {
     if (code == kResolverNotFound) return FailureKind::host_not_found;
     if (code == kResolverTemporaryFailure) return FailureKind::offline;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "skiff/core/page_events.hpp"
+#include "skiff/gtk/client_certificates.hpp"
 #include "skiff/gtk/document_url.hpp"
 #include "skiff/gtk/failure_kind.hpp"
 
@@ -55,9 +56,14 @@ gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar* failing_
   if (std::exchange(stream->certificate_failure_pending, false)) return FALSE;
   const std::string domain = error ? g_quark_to_string(error->domain) : "";
   const int code = error ? error->code : 0;
+  auto kind = failure_kind_of_glib_error(domain, code);
+  // The server's refusal of the certificate answer comes as a TLS failure of any code.
+  if (domain == "g-tls-error-quark" &&
+      certificate_answer_refused(webview, text_or_empty(failing_uri)))
+    kind = FailureKind::certificate_required;
   LoadFailed failed{
       text_or_empty(failing_uri),
-      failure_kind_of_glib_error(domain, code),
+      kind,
       error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED),
       text_or_empty(error ? error->message : nullptr) + " (" + domain + " " + std::to_string(code) +
           ")",

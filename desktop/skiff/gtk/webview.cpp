@@ -1,6 +1,7 @@
 #include "skiff/gtk/webview.hpp"
 
 #include "skiff/core/bridge/page_bridge.hpp"
+#include "skiff/gtk/client_certificates.hpp"
 #include "skiff/gtk/endpoint_requests.hpp"
 #include "skiff/gtk/file_drop.hpp"
 #include "skiff/gtk/navigation_keys.hpp"
@@ -42,6 +43,7 @@ WebKitWebView* create_webview(WebKitWebContext* context, const WindowSpec& windo
   connect_message_channel(content.get(), webview, runtime, label);
   g_signal_connect(webview, "create", G_CALLBACK(refuse_new_window), nullptr);
   answer_permission_requests(webview);
+  answer_certificate_requests(webview);
   if (window_spec.drag_drop_enabled) report_file_drops(webview, runtime, label.webview);
   apply_zoom_hotkeys(webview, window_spec.zoom_hotkeys_enabled);
   add_navigation_keys(webview);

@@ -116,6 +116,16 @@ TEST_F(Recovery, AnotherOriginIsShownButOnlyHomeIsOfferedAndNothingRetriesByItse
                                               {"retryIn", nullptr}}));
 }
 
+// Trying again asks the user for a certificate: only the user does it.
+TEST_F(Recovery, AServiceThatWantsACertificateIsOfferedButNotRetriedByItself) {
+  const Url orders = url("https://erp.corvanta.com/orders/7");
+  recovery.navigation_failed(orders, FailureKind::certificate_required);
+  EXPECT_EQ(recovery.state(), (nlohmann::json{{"kind", "certificate-required"},
+                                              {"address", orders.serialize()},
+                                              {"retry", orders.serialize()},
+                                              {"retryIn", nullptr}}));
+}
+
 TEST_F(Recovery, AFailedLoadOfTheConnectionPageHoldsNoAddress) {
   // Nor is it shown again: a connection page that cannot load must not loop.
   EXPECT_FALSE(recovery.navigation_failed(

@@ -26,11 +26,12 @@ TEST(ConnectionFailureKind, FromGlibErrors) {
       {"g-resolver-error-quark", 0, FailureKind::host_not_found},
       {"g-resolver-error-quark", 1, FailureKind::offline},  // no name server answered
       {"g-tls-error-quark", 3, FailureKind::certificate},
-      {"WebKitNetworkError", 300, FailureKind::unreachable},  // transport
-      {"WebKitNetworkError", 302, std::nullopt},              // cancelled (the user stopped)
-      {"WebKitNetworkError", 301, std::nullopt},              // unknown protocol
-      {"WebKitPolicyError", 102, std::nullopt},               // interrupted by policy (download)
-      {"WebKitPolicyError", 101, std::nullopt},               // the shell refused the address
+      {"g-tls-error-quark", 5, FailureKind::certificate_required},  // the server wants one
+      {"WebKitNetworkError", 300, FailureKind::unreachable},        // transport
+      {"WebKitNetworkError", 302, std::nullopt},                    // cancelled (the user stopped)
+      {"WebKitNetworkError", 301, std::nullopt},                    // unknown protocol
+      {"WebKitPolicyError", 102, std::nullopt},  // interrupted by policy (download)
+      {"WebKitPolicyError", 101, std::nullopt},  // the shell refused the address
       {"some-other-quark", 39, std::nullopt},
   };
   for (const auto& c : cases) {
