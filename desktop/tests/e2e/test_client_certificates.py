@@ -201,8 +201,9 @@ class ClientCertificateTest(EndToEndTest):
         self.gone(client, question, QUESTION)
         text = self.wait_for_text(client, ASKED, self.tls.url + "orders.html")
         self.assertNotIn(NOT_SECURE, text)
-        # The one button (trying again) is the one thing to focus.
-        self.display.keys("Tab", "Return")
+        # The page's button has the keyboard: Return opens the ERP, which goes to the server
+        # again.
+        self.display.keys("Return")
         self.choose_the_file(client)
         self.wait_for_text(client, "Certified orders again")
         self.assertEqual(client.close(), 0)
@@ -214,7 +215,7 @@ class ClientCertificateTest(EndToEndTest):
         self.choose_the_file(client, stranger.pkcs12)
         text = self.wait_for_text(client, ASKED, self.tls.url + "orders.html")
         self.assertNotIn(NOT_SECURE, text)
-        self.display.keys("Tab", "Return")
+        self.display.keys("Return")
         # Asked again, not answered with the refused one.
         self.choose_the_file(client)
         self.wait_for_text(client, "Certified orders again")

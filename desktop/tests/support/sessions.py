@@ -30,15 +30,13 @@ class Display:
 
     def __init__(self, workdir, screen=SCREEN):
         """`workdir` is the window manager's home folder."""
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % screen,
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as announced:
-            number = announced.readline().strip()
-        if not number:
+        # Servers that start at the same moment may race for one display number, and the
+        # loser ends without announcing one: it is started again.
+        for _ in range(3):
+            number = self._start_server(screen)
+            if number:
+                break
+        else:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number
         self.env = dict(os.environ, DISPLAY=self.name)
@@ -48,6 +46,20 @@ class Display:
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(lambda: self.run("wmctrl", "-m", check=False).returncode == 0,
                    "the window manager")
+
+    def _start_server(self, screen):
+        """Starts Xvfb on a free display; its number, or "" when it ended without one."""
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % screen,
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as announced:
+            number = announced.readline().strip()
+        if not number:
+            self.server.wait()
+        return number
 
     def run(self, *command, check=True):
         return subprocess.run(command, env=self.env, capture_output=True, text=True, check=check,
