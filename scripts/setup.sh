@@ -32,7 +32,7 @@ test_packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 wine
   x11-utils xclip dbus-x11 desktop-file-utils xdg-utils
-  nsis wixl msitools osslsigncode lintian openssl
+  nsis wixl msitools osslsigncode lintian openssl libxml2-utils
   nodejs chromium
   python3-matplotlib
 )
