@@ -174,6 +174,12 @@ class UpdateSession(WithSession):
 
 class Download(UpdateSession):
     def test_a_newer_correctly_signed_installer_is_fetched_checked_and_kept(self):
+        # What an earlier release left: its installer and a partial download.
+        os.makedirs(self.updates)
+        for name in ("corvanta-erp-" + "1" * 64 + "-setup.exe", "corvanta-erp-" + "2" * 64
+                     + ".partial"):
+            with open(os.path.join(self.updates, name), "wb") as stale:
+                stale.write(b"MZ")
         outcome = self.check(self.publish(self.installer))
         self.assertEqual(outcome["kind"], "ready", outcome)
         digest = hashlib.sha256(self.installer).hexdigest()

@@ -95,6 +95,22 @@ std::optional<std::string> refusal_of(const Feed& feed, const std::wstring& inst
   return refusal;
 }
 
+// Deletes the downloads of other releases: an older installer, or a partial file of a feed that
+// has moved on.
+void delete_other_downloads(const std::wstring& folder, const std::wstring& partial,
+                            const std::wstring& installer) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\corvanta-erp-*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring path = folder + L"\\" + found.cFileName;
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && path != partial &&
+        path != installer)
+      DeleteFileW(path.c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
 }  // namespace
 
 CheckOutcome check_for_update(const CheckSettings& settings) {
@@ -137,6 +153,7 @@ CheckOutcome check_for_update(const CheckSettings& settings) {
       settings.folder + L"\\corvanta-erp-" + std::wstring(feed->sha256.begin(), feed->sha256.end());
   const std::wstring partial = stem + L".partial";
   const std::wstring installer = stem + L"-setup.exe";
+  delete_other_downloads(settings.folder, partial, installer);
   if (file_size(installer) == 0) {
     if (auto failed = download(*feed, partial)) {
       failed->feed = std::move(*feed);
