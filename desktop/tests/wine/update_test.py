@@ -45,6 +45,12 @@ class ReleaseServer:
             def do_GET(self):
                 server.requests.append((self.path, self.headers.get("Range")))
                 body = server.files.get(self.path)
+                if isinstance(body, str):
+                    self.send_response(302)
+                    self.send_header("Location", body)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
                 if body is None:
                     self.send_error(404)
                     return
@@ -272,6 +278,19 @@ class Refusals(UpdateSession):
         # The client keeps working: the next check with a good feed succeeds.
         self.setUp()
         self.assertEqual(self.check(self.publish(self.installer))["kind"], "ready")
+
+    def test_a_redirect_to_another_host_is_not_followed(self):
+        self.publish(self.installer)
+        self.server.files["/elsewhere/setup.exe"] = self.installer
+        self.server.files["/releases/setup.exe"] = (
+            self.server.base.replace("127.0.0.1", "localhost") + "/elsewhere/setup.exe")
+        outcome = self.check(self.server.base + "/releases/windows-x64.json")
+        self.assertEqual(outcome["kind"], "unreachable", outcome)
+        self.assertNotIn("/elsewhere/setup.exe", [path for path, _ in self.server.requests])
+        self.assertEqual(self.kept_files(), [])
+        self.assertEqual(len(self.update_lines()), 1, self.update_lines())
+        self.assertRegex(self.update_lines()[0], r"INFO updates: no update check: the installer: "
+                         r"the server answered HTTP 302; trying again later$")
 
     def test_a_release_build_fetches_no_feed_that_is_not_https(self):
         outcome = self.check(self.publish(self.installer), self.per_user, "nsis", "https-only")

@@ -24,6 +24,7 @@ struct WinHttp {
   decltype(&WinHttpCloseHandle) close;
   decltype(&WinHttpGetIEProxyConfigForCurrentUser) proxy_config;
   decltype(&WinHttpSetTimeouts) set_timeouts;
+  decltype(&WinHttpSetOption) set_option;
 };
 
 const WinHttp* winhttp() {
@@ -40,7 +41,8 @@ const WinHttp* winhttp() {
               load_system_function(name, "WinHttpCloseHandle", functions.close) &&
               load_system_function(name, "WinHttpGetIEProxyConfigForCurrentUser",
                                    functions.proxy_config) &&
-              load_system_function(name, "WinHttpSetTimeouts", functions.set_timeouts);
+              load_system_function(name, "WinHttpSetTimeouts", functions.set_timeouts) &&
+              load_system_function(name, "WinHttpSetOption", functions.set_option);
     return ok ? &functions : nullptr;
   }();
   return loaded;
@@ -107,6 +109,10 @@ skiff::Result<HttpAnswer> http_get(const skiff::Url& address, std::uint64_t offs
                                          nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                          address.scheme() == "https" ? WINHTTP_FLAG_SECURE : 0));
   if (!request) return skiff::Failure{failed("WinHttpOpenRequest")};
+  // A redirect is an answer like any other: the feed's host serves the feed and the installer.
+  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  if (!api->set_option(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never))
+    return skiff::Failure{failed("turning redirects off")};
   std::wstring range = offset ? L"Range: bytes=" + std::to_wstring(offset) + L"-" : L"";
   if (!api->send_request(request.get(),
                          range.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : range.c_str(),

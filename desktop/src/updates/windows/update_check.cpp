@@ -59,6 +59,8 @@ std::optional<CheckOutcome> download(const Feed& feed, const std::wstring& parti
     return !too_large && !write_failed;
   });
   CloseHandle(file);
+  // An attempt that brought nothing leaves nothing.
+  if (file_size(partial) == 0) DeleteFileW(partial.c_str());
   if (!answer) return outcome(Kind::unreachable, "the installer: " + answer.error());
   if (answer->status == 416) {
     // The server holds no such range: the partial file is not the start of its file.
