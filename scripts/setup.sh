@@ -34,7 +34,7 @@ test_packages=(
   wine64 wine
   x11-utils xclip dbus-x11 desktop-file-utils xdg-utils
   at-spi2-core python3-pyatspi
-  nsis wixl msitools osslsigncode lintian openssl
+  nsis wixl msitools osslsigncode lintian openssl libxml2-utils
   softhsm2 gnutls-bin
   nodejs chromium
   python3-matplotlib

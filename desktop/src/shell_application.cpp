@@ -10,6 +10,11 @@
 #include "skiff/core/custom_scheme.hpp"
 #include "skiff/core/names.hpp"
 #include "skiff/core/runtime.hpp"
+#ifdef _WIN32
+#include "build_config.hpp"
+#include "settings/bundle_type.hpp"
+#include "updates/windows/updater.hpp"
+#endif
 
 namespace corvanta {
 
@@ -71,7 +76,23 @@ class ShellApplication final : public skiff::Application {
                                [](const std::string&) {});
   }
 
-  bool freeze_prototype() const override { return context_->settings.security.freeze_prototype; }
+#ifdef _WIN32
+  // The update checks begin once the first page has loaded, never on the start-up path.
+  void page_loaded() override {
+    if (update_checks_started_) return;
+    update_checks_started_ = true;
+    updates::windows::start_update_checks({CORVANTA_UPDATE_FEED_URL,
+                                           CORVANTA_UPDATE_LOOPBACK_HTTP
+                                               ? updates::Transport::loopback_http_too
+                                               : updates::Transport::https_only,
+                                           context_->package.version, current_bundle_type(),
+                                           updates::windows::running_program_file()});
+  }
+#endif
+
+  bool freeze_prototype() const override {
+    return context_->settings.security.freeze_prototype;
+  }
 
   skiff::HttpResponse serve_local_origin(const skiff::HttpRequest& request,
                                          const skiff::WebviewLabel& webview) const override {
@@ -96,6 +117,9 @@ class ShellApplication final : public skiff::Application {
   }
 
   skiff::Runtime* runtime_ = nullptr;
+#ifdef _WIN32
+  bool update_checks_started_ = false;
+#endif
   std::unique_ptr<AppContext> context_;
   const skiff::PagePlatform& pages_;
   std::vector<skiff::WindowSpec> windows_;

@@ -59,6 +59,10 @@ class Application {
   virtual void open_downloaded_file(const std::string& /*path*/) {}
   virtual void show_downloaded_file(const std::string& /*path*/) {}
 
+  // A page finished loading in a web view of the application's (window thread): work that must
+  // stay off the start-up path begins after the first.
+  virtual void page_loaded() {}
+
   // Whether every document starts with Object.prototype frozen.
   virtual bool freeze_prototype() const { return false; }
 

@@ -34,6 +34,7 @@ PageReaction PageEvents::handle(const PageEvent& event, Clock::time_point now) {
   }
   PageReaction reaction = recover(event, now);
   log(event);
+  if (std::holds_alternative<LoadFinished>(event)) runtime_.application().page_loaded();
   return reaction;
 }
 

@@ -5,7 +5,8 @@
 //   1. documents: a new document ends the one before it, with its listeners and late replies;
 //   2. connection recovery: a failed load or an ended page process may be answered with an
 //      address to load, which the backend then loads;
-//   3. the diagnostics log, which so also sees a failure that recovery answered.
+//   3. the diagnostics log, which so also sees a failure that recovery answered;
+//   4. the application, told of a load that finished.
 #include <chrono>
 #include <optional>
 #include <string>

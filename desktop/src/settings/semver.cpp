@@ -1,6 +1,7 @@
 #include "settings/semver.hpp"
 
 #include <limits>
+#include <vector>
 
 namespace corvanta {
 
@@ -91,7 +92,49 @@ struct Parser {
   }
 };
 
+std::vector<std::string_view> split_identifiers(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    auto dot = text.find('.', start);
+    parts.push_back(text.substr(start, dot - start));
+    if (dot == std::string_view::npos) return parts;
+    start = dot + 1;
+  }
+}
+
+bool is_numeric(std::string_view identifier) {
+  for (char c : identifier)
+    if (!is_digit(c)) return false;
+  return true;
+}
+
+std::strong_ordering compare_identifier(std::string_view a, std::string_view b) {
+  bool a_numeric = is_numeric(a);
+  bool b_numeric = is_numeric(b);
+  if (a_numeric && b_numeric) {
+    // No leading zeros: the longer number is the larger one.
+    if (a.size() != b.size()) return a.size() <=> b.size();
+    return a.compare(b) <=> 0;
+  }
+  if (a_numeric != b_numeric)
+    return a_numeric ? std::strong_ordering::less : std::strong_ordering::greater;
+  return a.compare(b) <=> 0;
+}
+
 }  // namespace
+
+std::strong_ordering compare_precedence(const SemVer& a, const SemVer& b) {
+  if (auto order = a.major <=> b.major; order != 0) return order;
+  if (auto order = a.minor <=> b.minor; order != 0) return order;
+  if (auto order = a.patch <=> b.patch; order != 0) return order;
+  if (a.pre_release.empty() || b.pre_release.empty())
+    return a.pre_release.empty() <=> b.pre_release.empty();
+  auto a_parts = split_identifiers(a.pre_release);
+  auto b_parts = split_identifiers(b.pre_release);
+  for (std::size_t i = 0; i < a_parts.size() && i < b_parts.size(); ++i)
+    if (auto order = compare_identifier(a_parts[i], b_parts[i]); order != 0) return order;
+  return a_parts.size() <=> b_parts.size();
+}
 
 std::string SemVer::to_string() const {
   std::string text =

@@ -1,5 +1,6 @@
 #pragma once
 // Semantic Versioning 2.0.0 versions.
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,5 +22,10 @@ struct SemVer {
 
 // Parses the whole text; a refusal carries the reason.
 skiff::Result<SemVer> parse_semver(std::string_view text);
+
+// Precedence: major, minor, patch, then a pre-release below its release, its identifiers compared
+// one by one (numeric ones as numbers and below alphanumeric ones, a longer list above its
+// prefix); build metadata takes no part.
+std::strong_ordering compare_precedence(const SemVer& a, const SemVer& b);
 
 }  // namespace corvanta

@@ -58,5 +58,28 @@ TEST(SemVer, RefusesInvalidVersionsWithAReason) {
   }
 }
 
+TEST(SemVer, OrdersByPrecedence) {
+  // Each version has lower precedence than the next; build metadata is ignored.
+  const std::string_view ascending[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                                        "1.0.0-beta",  "1.0.0-beta.2",  "1.0.0-beta.11",
+                                        "1.0.0-rc.1",  "1.0.0",         "1.0.1",
+                                        "1.1.0-0",     "1.1.0",         "1.10.0",
+                                        "2.0.0",       "10.0.0",        "18446744073709551615.0.0"};
+  for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
+    auto lower = parse_semver(ascending[i]);
+    auto higher = parse_semver(ascending[i + 1]);
+    ASSERT_TRUE(lower && higher);
+    EXPECT_TRUE(compare_precedence(*lower, *higher) < 0)
+        << ascending[i] << " < " << ascending[i + 1];
+    EXPECT_TRUE(compare_precedence(*higher, *lower) > 0)
+        << ascending[i + 1] << " > " << ascending[i];
+    EXPECT_TRUE(compare_precedence(*lower, *lower) == 0) << ascending[i];
+  }
+  auto built = parse_semver("1.0.0+build.5");
+  auto plain = parse_semver("1.0.0");
+  ASSERT_TRUE(built && plain);
+  EXPECT_TRUE(compare_precedence(*built, *plain) == 0);
+}
+
 }  // namespace
 }  // namespace corvanta

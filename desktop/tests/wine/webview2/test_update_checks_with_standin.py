@@ -1,0 +1,125 @@
+"""The Windows program's update checks under Wine with the stand-in WebView2 runtime: a test build
+whose feed is a server of this test on the loopback. A run in which no page finishes loading
+asks nothing of the feed; once the first page has loaded the program reads the feed (here one
+naming an older version) and writes its one log line. The build runs from the build folder, as
+a per-machine install would: the user's policy "notify" makes it check.
+
+Environment (set by CTest): as for test_program_with_standin.py, and UPDATE_FEED_PORT, the port
+of the feed address compiled into the test build.
+"""
+import http.server
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from sessions import Display  # noqa: E402
+from standin_program import (PATIENCE, PROGRAM, WINE_RUN, find_entry,  # noqa: E402
+                             find_main_window, log_file, log_size, program_environment,
+                             wait_until)
+from wine_session import windows_path  # noqa: E402
+
+FEED_PATH = "/releases/windows-x64.json"
+FEED = {"version": "0.9.0", "url": f"http://127.0.0.1:{os.environ.get('UPDATE_FEED_PORT')}/setup.exe",
+        "size": 1, "sha256": "0" * 64, "notes": ""}
+
+
+class FeedServer:
+    def __init__(self):
+        self.requests = []
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                server.requests.append(self.path)
+                body = json.dumps(FEED).encode()
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+        self.httpd = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", int(os.environ["UPDATE_FEED_PORT"])), Handler)
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def update_lines(start):
+    path = log_file()
+    if not path or not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as log:
+        log.seek(start)
+        return [line.rstrip("\n") for line in log if " updates: " in line]
+
+
+class UpdateChecksWithStandIn(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        subprocess.run([WINE_RUN, "reg", "add", "HKCU\\Software\\Policies\\Corvanta\\ERP", "/v",
+                        "UpdateMode", "/t", "REG_SZ", "/d", "notify", "/f"], check=True,
+                       capture_output=True)
+
+    def setUp(self):
+        self.server = FeedServer()
+        self.addCleanup(self.server.stop)
+
+    def run_program(self, events, until):
+        """Runs the program with the page script `events`, waits for `until`, then closes the
+        window as the user does."""
+        with tempfile.TemporaryDirectory() as work:
+            record_path = os.path.join(work, "record.jsonl")
+            script_path = os.path.join(work, "script.json")
+            with open(script_path, "w", encoding="utf-8") as script:
+                json.dump(events + [{"name": "answers", "kind": "close_answers",
+                                     "answers": ["closes"]}], script)
+            display = Display(work)
+            env = dict(display.env)
+            program = subprocess.Popen(
+                [WINE_RUN, PROGRAM],
+                env=program_environment(env, record_path,
+                                        SKIFF_STANDIN_SCRIPT=windows_path(script_path)),
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            try:
+                window = wait_until(lambda: find_main_window(env), "the program's window")
+                wait_until(lambda: find_entry(record_path, event="script_played"),
+                           "the page's script")
+                until()
+                subprocess.run(["wmctrl", "-ic", hex(window)], env=env, check=True)
+                self.assertEqual(program.wait(timeout=PATIENCE), 0)
+            finally:
+                if program.poll() is None:
+                    program.kill()
+                program.communicate()
+                display.stop()
+
+    def test_1_no_page_loaded_means_no_check(self):
+        start = log_size()
+        self.run_program([], lambda: None)
+        self.assertEqual(self.server.requests, [])
+        self.assertEqual(update_lines(start), [])
+
+    def test_2_the_first_loaded_page_starts_the_checks(self):
+        start = log_size()
+        self.run_program(
+            [{"name": "first navigation", "kind": "navigation_completed", "success": True}],
+            lambda: wait_until(lambda: update_lines(start), "the update check's log line"))
+        self.assertEqual(self.server.requests, [FEED_PATH])
+        lines = update_lines(start)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertRegex(lines[0], r" INFO updates: no update: the feed's Corvanta ERP 0\.9\.0 is "
+                         r"not newer than this one$")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
