@@ -12,8 +12,7 @@ namespace {
 
 constexpr auto kFirstRetry = std::chrono::seconds(2);
 constexpr auto kLongestRetry = std::chrono::seconds(30);
-constexpr auto kCrashWindow = std::chrono::seconds(60);
-constexpr std::size_t kCrashesTolerated = 3;
+constexpr unsigned kCrashesTolerated = 3;
 
 std::string without_query(const Url& address) {
   std::string text = address.serialize();
@@ -54,10 +53,8 @@ std::optional<Url> same_origin_address(const Url& failed, const Url& home) {
   return failed;
 }
 
-bool CrashCounter::too_many(Clock::time_point now) {
-  ends_.push_back(now);
-  while (now - ends_.front() > kCrashWindow) ends_.pop_front();
-  return ends_.size() > kCrashesTolerated;
+bool CrashCounter::too_many() {
+  return ++ends_ > kCrashesTolerated;
 }
 
 ConnectionRecovery::ConnectionRecovery(Url home, Url connection_page)
@@ -87,9 +84,8 @@ void ConnectionRecovery::page_committed(const Url& address) {
   failures_in_a_row_ = 0;
 }
 
-ConnectionRecovery::CrashAnswer ConnectionRecovery::page_process_ended(
-    const Url& current, CrashCounter::Clock::time_point now) {
-  if (!crashes_.too_many(now)) {
+ConnectionRecovery::CrashAnswer ConnectionRecovery::page_process_ended(const Url& current) {
+  if (!crashes_.too_many()) {
     log::warn("connection", "page process ended: reloading " + log::loggable_address(current));
     return CrashAnswer::reload;
   }
@@ -101,7 +97,7 @@ ConnectionRecovery::CrashAnswer ConnectionRecovery::page_process_ended(
     return CrashAnswer::leave;
   }
   log::error("connection", "page process ended more than " + std::to_string(kCrashesTolerated) +
-                               " times within a minute: the page stopped working");
+                               " times in a row: the page stopped working");
   Url address = is_connection_page(current) && failure_ ? failure_->address : current;
   failure_ = Failure{FailureKind::stopped_working, std::move(address)};
   failures_in_a_row_ = 0;

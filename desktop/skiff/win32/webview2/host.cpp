@@ -8,10 +8,12 @@
 #include "skiff/core/address_rule.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
 #include "skiff/core/log/log.hpp"
+#include "skiff/core/page_responsiveness.hpp"
 #include "skiff/core/platform/windows/text.hpp"
 #include "skiff/win32/webview2/channel_script.hpp"
 #include "skiff/win32/webview2/com.hpp"
 #include "skiff/win32/webview2/errors.hpp"
+#include "skiff/win32/webview2/hang_question.hpp"
 #include "skiff/win32/webview2/interfaces.hpp"
 #include "skiff/win32/webview2/loader.hpp"
 #include "skiff/win32/webview2/memory_target.hpp"
@@ -35,6 +37,11 @@ constexpr UINT kDestroyHostArea = WM_APP + 1;
 // Posted to the host window when the browser process has exited: the web view is created again
 // once the runtime's event has returned.
 constexpr UINT kRecreateWebview = WM_APP + 2;
+// Posted to the host window when the page has not responded for a while: the question shows
+// once the runtime's event has returned (WM_APP + 3 to + 5 are the page close's).
+constexpr UINT kShowHangQuestion = WM_APP + 6;
+// The time the page's stream asked to be told of again.
+constexpr UINT_PTR kResponsivenessTimer = 0x5C20;
 
 // A step of the creation that failed, with what the runtime or the system said.
 struct StepFailure {
@@ -156,12 +163,20 @@ class Host final : public std::enable_shared_from_this<Host> {
         case kRecreateWebview:
           host->recreate_webview();
           return 0;
+        case kShowHangQuestion:
+          host->show_hang_question();
+          return 0;
         case WM_DESTROY:
           host->window_ = nullptr;
           host->close_controller();
           host->runtime_.document_ended(host->label_.webview);
           return 0;
         default:
+          if (message == WM_TIMER && w == kResponsivenessTimer) {
+            KillTimer(window, kResponsivenessTimer);
+            if (host->page_events_) host->page_events_(ResponsivenessCheck{});
+            return 0;
+          }
           if (host->page_close_ && host->page_close_->on_message(message, w)) return 0;
           break;
       }
@@ -252,11 +267,10 @@ class Host final : public std::enable_shared_from_this<Host> {
       return failed("event subscription", subscribed.error());
     }
     hears_question_ = SUCCEEDED(page_close_->listen(*webview_));
-    if (auto subscribed =
-            report_page_events(webview_.get(), runtime_, label_, address, page_event_host());
-        !subscribed) {
-      return failed("event subscription", subscribed.error());
-    }
+    auto subscribed =
+        report_page_events(webview_.get(), runtime_, label_, address, page_event_host());
+    if (!subscribed) return failed("event subscription", subscribed.error());
+    page_events_ = *std::move(subscribed);
     return {};
   }
 
@@ -267,14 +281,42 @@ class Host final : public std::enable_shared_from_this<Host> {
               if (replies_) replies_->document_ended();
             },
             [this](const PageReaction& reaction) {
+              follow_hang(reaction);
               if (!reaction.load) return;
-              if (!reaction.in_new_webview) {
+              // Only closing its web view ends a hung page's process.
+              if (!reaction.in_new_webview && !reaction.end_page_process) {
                 if (webview_) webview_->Navigate(to_wide(reaction.load->serialize()).c_str());
                 return;
               }
               reopen_at_ = *reaction.load;
               if (window_) PostMessageW(window_, kRecreateWebview, 0, 0);
             }};
+  }
+
+  // The question about a page that does not respond, and when to tell the stream again.
+  void follow_hang(const PageReaction& reaction) {
+    if (!window_) return;
+    if (reaction.check_in) {
+      SetTimer(window_, kResponsivenessTimer, UINT(reaction.check_in->count()), nullptr);
+    } else {
+      KillTimer(window_, kResponsivenessTimer);
+    }
+    if (reaction.question == PageResponsiveness::Question::ask) {
+      hang_question_wanted_ = true;
+      PostMessageW(window_, kShowHangQuestion, 0, 0);
+    } else if (reaction.question == PageResponsiveness::Question::close) {
+      hang_question_wanted_ = false;
+      hang_question_.close();
+    }
+  }
+
+  void show_hang_question() {
+    if (!std::exchange(hang_question_wanted_, false) || hang_question_.showing()) return;
+    // The window may let go of its handle while the question shows.
+    auto keep = shared_from_this();
+    auto feed = page_events_;
+    auto reload = hang_question_.ask(parent_, hang_question(runtime_.application().app_info()));
+    if (reload && feed) feed(HangAnswered{*reload, std::nullopt});
   }
 
   // The browser process exited and took the web view with it: a new environment and web view in
@@ -355,6 +397,9 @@ class Host final : public std::enable_shared_from_this<Host> {
   bool recreating_ = false;
   bool minimised_ = false;
   std::optional<DevToolsPageClose> page_close_;
+  PageEventFeed page_events_;
+  HangQuestion hang_question_;
+  bool hang_question_wanted_ = false;
   bool hears_question_ = false;  // whether the web view reports the leave-page question
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;

@@ -162,6 +162,10 @@ class WebView final : public Object<ICoreWebView2> {
     record({{"call", "ExecuteScript"}, {"script", utf8(script)}});
     if (done) {
       auto handler = ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>::share(done);
+      if (page_->hung) {
+        page_->held_scripts.push_back(handler);
+        return S_OK;
+      }
       later([handler] { handler->Invoke(S_OK, L"null"); });
     }
     return S_OK;

@@ -30,6 +30,9 @@ struct Page {
   std::string uri;              // the address of the last navigation, the web view's Source
   UINT64 navigation_id = 0;     // the last navigation's, as its events carry it
   bool browser_exited = false;  // a played browser process exit took the web view with it
+  // While the page hangs it runs no script: ExecuteScript completes once it responds again.
+  bool hung = false;
+  std::vector<ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>> held_scripts;
   std::vector<std::string> filters;
   std::vector<std::string> scripts;
   bool closed = false;
