@@ -38,7 +38,7 @@ constexpr UINT kDestroyHostArea = WM_APP + 1;
 // once the runtime's event has returned.
 constexpr UINT kRecreateWebview = WM_APP + 2;
 // Posted to the host window when the page has not responded for a while: the question shows
-// once the runtime's event has returned (WM_APP + 3 to + 5 are the page close's).
+// once the runtime's event has returned (WM_APP + 3 to + 5, + 7 and + 8 are the page close's).
 constexpr UINT kShowHangQuestion = WM_APP + 6;
 // The time the page's stream asked to be told of again.
 constexpr UINT_PTR kResponsivenessTimer = 0x5C20;
@@ -132,8 +132,9 @@ class Host final : public std::enable_shared_from_this<Host> {
   }
 
   bool ask_page_to_close() {
-    // Without the question in sight, a close that waits could close over it: close as before.
-    if (!hears_question_) return true;
+    // Until the page's question can be heard, a close that waits could close over it: close at
+    // once.
+    if (!page_close_->can_ask()) return true;
     return page_close_->requested(webview_.get());
   }
 
@@ -266,7 +267,11 @@ class Host final : public std::enable_shared_from_this<Host> {
         !subscribed) {
       return failed("event subscription", subscribed.error());
     }
-    hears_question_ = SUCCEEDED(page_close_->listen(*webview_));
+    // A page that cannot be heard asking is closed at once (can_ask).
+    if (HRESULT listened = page_close_->listen(*webview_); FAILED(listened)) {
+      log::warn("closing",
+                "the page's leave-page question cannot be heard: " + hresult_text(listened));
+    }
     auto subscribed =
         report_page_events(webview_.get(), runtime_, label_, address, page_event_host());
     if (!subscribed) return failed("event subscription", subscribed.error());
@@ -400,7 +405,6 @@ class Host final : public std::enable_shared_from_this<Host> {
   PageEventFeed page_events_;
   HangQuestion hang_question_;
   bool hang_question_wanted_ = false;
-  bool hears_question_ = false;  // whether the web view reports the leave-page question
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;

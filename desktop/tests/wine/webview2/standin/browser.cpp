@@ -189,9 +189,9 @@ class WebView final : public Object<ICoreWebView2> {
     UNEXPECTED(ICoreWebView2, remove_WebMessageReceived);
   }
   HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
-      LPCWSTR method, LPCWSTR,
+      LPCWSTR method, LPCWSTR parameters,
       ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* done) override {
-    return call_devtools_method(page_, utf8(method), done);
+    return call_devtools_method(page_, utf8(method), parameters ? utf8(parameters) : "", done);
   }
   HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32*) override {
     UNEXPECTED(ICoreWebView2, get_BrowserProcessId);

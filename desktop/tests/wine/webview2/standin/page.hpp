@@ -41,6 +41,7 @@ struct Page {
   std::map<std::string, std::vector<ComPtr<ICoreWebView2DevToolsProtocolEventReceivedEventHandler>>>
       devtools_events;
   bool page_domain_enabled = false;
+  bool dialog_waits_for_protocol = false;  // a question no browser handler shows
   std::deque<std::string> close_answers;
 };
 
