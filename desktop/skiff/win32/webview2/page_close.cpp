@@ -7,6 +7,7 @@
 #include "skiff/core/log/log.hpp"
 #include "skiff/core/platform/windows/text.hpp"
 #include "skiff/win32/webview2/com.hpp"
+#include "skiff/win32/webview2/errors.hpp"
 
 namespace skiff::win32::webview2 {
 
@@ -79,7 +80,12 @@ HRESULT DevToolsPageClose::listen(ICoreWebView2& webview) {
   }
   auto enabled = make_handler<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler>(
       [window, number](HRESULT result, LPCWSTR) {
-        if (SUCCEEDED(result)) PostMessageW(window, kPageDomainOn, number, 0);
+        if (SUCCEEDED(result)) {
+          PostMessageW(window, kPageDomainOn, number, 0);
+        } else {
+          log::warn("closing", "Page.enable failed (" + hresult_text(result) +
+                                   "): the window closes without asking the page");
+        }
         return S_OK;
       });
   return webview.CallDevToolsProtocolMethod(L"Page.enable", L"{}", enabled.get());
