@@ -13,6 +13,7 @@ namespace {
 constexpr auto kFirstRetry = std::chrono::seconds(2);
 constexpr auto kLongestRetry = std::chrono::seconds(30);
 constexpr unsigned kCrashesTolerated = 3;
+constexpr unsigned kRecreationTries = 5;
 
 std::string without_query(const Url& address) {
   std::string text = address.serialize();
@@ -45,6 +46,16 @@ std::chrono::seconds retry_delay(unsigned failures) {
   auto delay = kFirstRetry;
   for (unsigned i = 1; i < failures && delay < kLongestRetry; ++i) delay *= 2;
   return std::min(delay, std::chrono::seconds(kLongestRetry));
+}
+
+std::chrono::seconds recreation_retry_delay(unsigned failed) {
+  if (failed == 0) failed = 1;
+  if (failed > kRecreationTries) return std::chrono::seconds(30);
+  return std::chrono::seconds(1u << (failed - 1));
+}
+
+bool recreation_gave_up(unsigned failed) {
+  return failed >= kRecreationTries;
 }
 
 std::optional<Url> same_origin_address(const Url& failed, const Url& home) {
@@ -102,6 +113,14 @@ ConnectionRecovery::CrashAnswer ConnectionRecovery::page_process_ended(const Url
   failure_ = Failure{FailureKind::stopped_working, std::move(address)};
   failures_in_a_row_ = 0;
   return CrashAnswer::show_connection_page;
+}
+
+const Url& ConnectionRecovery::webview_lost(const Url& address) {
+  log::error("connection", "the web view could not be made again: the page stopped working");
+  Url failed = is_connection_page(address) && failure_ ? failure_->address : address;
+  failure_ = Failure{FailureKind::stopped_working, std::move(failed)};
+  failures_in_a_row_ = 0;
+  return connection_page_;
 }
 
 nlohmann::json ConnectionRecovery::state() const {

@@ -30,6 +30,13 @@ std::string_view failure_kind_name(FailureKind kind);
 // doubling, at most 30 s.
 std::chrono::seconds retry_delay(unsigned failures);
 
+// The wait before the next try at making the web view again after `failed` tries in a row (1 or
+// more) could not: 1 s, doubling to 16 s (five tries within a minute), then 30 s.
+std::chrono::seconds recreation_retry_delay(unsigned failed);
+// Whether the tries after `failed` ones show the connection page saying that the page stopped
+// working, rather than the page: from the fifth failure on.
+bool recreation_gave_up(unsigned failed);
+
 // The address a retry may load: the failed address when it is of the home address's origin,
 // otherwise none (the connection page then offers the home address only).
 std::optional<Url> same_origin_address(const Url& failed, const Url& home);
@@ -65,6 +72,9 @@ class ConnectionRecovery {
   enum class CrashAnswer { reload, show_connection_page, leave };
   // The page process ended while `current` was shown.
   CrashAnswer page_process_ended(const Url& current);
+  // The web view could not be made again for `address`: the connection page, to be shown once
+  // one can be made, says that the page stopped working.
+  const Url& webview_lost(const Url& address);
   // The user acted in the window: the page's ends are counted afresh.
   void user_acted() { crashes_.clear(); }
 

@@ -20,6 +20,20 @@ TEST(ConnectionRetry, WaitDoublesFromTwoSecondsUpToThirty) {
   }
 }
 
+TEST(ConnectionRetry, AWebViewIsMadeAgainFiveTimesWithinAMinuteThenTheConnectionPageShows) {
+  const struct {
+    unsigned failed;
+    std::chrono::seconds delay;
+    bool gave_up;
+  } cases[] = {{1, 1s, false}, {2, 2s, false}, {3, 4s, false},  {4, 8s, false},
+               {5, 16s, true}, {6, 30s, true}, {40, 30s, true}, {4000000000u, 30s, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failed);
+    EXPECT_EQ(recreation_retry_delay(c.failed), c.delay);
+    EXPECT_EQ(recreation_gave_up(c.failed), c.gave_up);
+  }
+}
+
 TEST(ConnectionRetry, OnlyAddressesOfTheHomeOriginAreRetried) {
   const Url home = url("https://erp.corvanta.com/");
   const std::pair<std::string_view, bool> cases[] = {
@@ -131,6 +145,18 @@ TEST_F(Recovery, ReloadsADyingPageThreeTimesInARowThenStops) {
   EXPECT_EQ(recovery.page_process_ended(page), Answer::leave);
   EXPECT_EQ(recovery.state()["kind"], "stopped-working");
   EXPECT_EQ(recovery.state()["address"], orders.serialize());
+}
+
+TEST_F(Recovery, AWebViewThatCannotBeMadeAgainShowsThatThePageStoppedWorking) {
+  const Url orders = url("https://erp.corvanta.com/orders/7");
+  EXPECT_EQ(recovery.webview_lost(orders), recovery.connection_page());
+  EXPECT_EQ(recovery.state(), (nlohmann::json{{"kind", "stopped-working"},
+                                              {"address", orders.serialize()},
+                                              {"retry", orders.serialize()},
+                                              {"retryIn", nullptr}}));
+  // Lost again while the connection page was to show: the user's page stays the one retried.
+  recovery.webview_lost(recovery.connection_page());
+  EXPECT_EQ(recovery.state()["retry"], orders.serialize());
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include "skiff/core/address_rule.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
+#include "skiff/core/connection.hpp"
 #include "skiff/core/log/log.hpp"
 #include "skiff/core/page_responsiveness.hpp"
 #include "skiff/core/platform/windows/text.hpp"
+#include "skiff/win32/webview2/browser_exit.hpp"
 #include "skiff/win32/webview2/channel_script.hpp"
 #include "skiff/win32/webview2/com.hpp"
 #include "skiff/win32/webview2/errors.hpp"
@@ -42,6 +44,13 @@ constexpr UINT kRecreateWebview = WM_APP + 2;
 constexpr UINT kShowHangQuestion = WM_APP + 6;
 // The time the page's stream asked to be told of again.
 constexpr UINT_PTR kResponsivenessTimer = 0x5C20;
+// Posted to the host window when the environment's browser process has ended (wparam: the
+// environment's number).
+constexpr UINT kBrowserProcessExited = WM_APP + 10;
+// The next try at making the web view again, and the wait for a browser exit on a runtime that
+// does not say when its browser process has ended.
+constexpr UINT_PTR kRecreateTimer = 0x5C21;
+constexpr UINT kBrowserExitWaitMs = 1000;
 
 // A step of the creation that failed, with what the runtime or the system said.
 struct StepFailure {
@@ -89,9 +98,12 @@ class Host final : public std::enable_shared_from_this<Host> {
     return open_webview(window_spec_.url);
   }
 
-  // A new environment and web view in the host area, navigated to `address`.
-  Step open_webview(const Url& address) {
-    if (auto step = create_environment(); !step) return step;
+  // A web view in the host area, navigated to `address`: in a new environment unless
+  // `same_environment` (its browser process is still there).
+  Step open_webview(const Url& address, bool same_environment = false) {
+    if (!same_environment) {
+      if (auto step = create_environment(); !step) return step;
+    }
     if (auto step = create_controller(); !step) return step;
     if (HRESULT result = controller_->get_CoreWebView2(webview_.put()); FAILED(result)) {
       return failed("get_CoreWebView2", result);
@@ -167,12 +179,21 @@ class Host final : public std::enable_shared_from_this<Host> {
         case kShowHangQuestion:
           host->show_hang_question();
           return 0;
+        case kBrowserProcessExited:
+          host->browser_process_exited(unsigned(w));
+          return 0;
         case WM_DESTROY:
           host->window_ = nullptr;
           host->close_controller();
           host->runtime_.document_ended(host->label_.webview);
           return 0;
         default:
+          if (message == WM_TIMER && w == kRecreateTimer) {
+            KillTimer(window, kRecreateTimer);
+            if (host->retry_at_) host->reopen_at_ = *std::exchange(host->retry_at_, std::nullopt);
+            host->recreate_webview();
+            return 0;
+          }
           if (message == WM_TIMER && w == kResponsivenessTimer) {
             KillTimer(window, kResponsivenessTimer);
             if (host->page_events_) host->page_events_(ResponsivenessCheck{});
@@ -232,6 +253,13 @@ class Host final : public std::enable_shared_from_this<Host> {
     auto environment = creation->environment();
     if (!environment) return refused(environment.error());
     environment_ = *environment;
+    browser_exited_ = false;
+    const unsigned number = ++environments_;
+    HWND window = window_;
+    // Without the event the browser's exit is awaited a while instead (recreate_webview).
+    hears_browser_exit_ = SUCCEEDED(listen_for_browser_exit(*environment_, [window, number] {
+      PostMessageW(window, kBrowserProcessExited, number, 0);
+    }));
     return {};
   }
 
@@ -294,8 +322,27 @@ class Host final : public std::enable_shared_from_this<Host> {
                 return;
               }
               reopen_at_ = *reaction.load;
-              if (window_) PostMessageW(window_, kRecreateWebview, 0, 0);
+              if (!window_) return;
+              if (reaction.end_page_process) {
+                // The browser process is still there: only the web view is made again.
+                reopen_in_same_environment_ = true;
+                PostMessageW(window_, kRecreateWebview, 0, 0);
+              } else if (browser_exited_) {
+                PostMessageW(window_, kRecreateWebview, 0, 0);
+              } else if (!hears_browser_exit_) {
+                SetTimer(window_, kRecreateTimer, kBrowserExitWaitMs, nullptr);
+              }
+              // Else the web view is made again once the browser process has ended.
             }};
+  }
+
+  // The profile folder is free: a web view that went with the browser is made again now.
+  void browser_process_exited(unsigned environment) {
+    if (environment != environments_) return;
+    browser_exited_ = true;
+    if (reopen_at_ && !reopen_in_same_environment_ && window_) {
+      PostMessageW(window_, kRecreateWebview, 0, 0);
+    }
   }
 
   // The question about a page that does not respond, and when to tell the stream again.
@@ -324,9 +371,12 @@ class Host final : public std::enable_shared_from_this<Host> {
     if (reload && feed) feed(HangAnswered{*reload, std::nullopt});
   }
 
-  // The browser process exited and took the web view with it: a new environment and web view in
-  // the same host area, at the address the recovery gave. A new web view whose browser process
-  // exits while it is being set up asks again; that turn comes once this one has ended.
+  // The browser process exited and took the web view with it, or the page hung and the user
+  // reloaded it: a web view in the same host area, at the address the recovery gave (in a new
+  // environment unless the browser is still there). A new web view whose browser process exits
+  // while it is being set up asks again; that turn comes once this one has ended. One that cannot
+  // be made is tried again with a growing wait, then at the connection page that says the page
+  // stopped working, so that the window is never left empty.
   void recreate_webview() {
     if (recreating_) return;
     // The window may let go of its handle while the runtime is awaited.
@@ -334,17 +384,34 @@ class Host final : public std::enable_shared_from_this<Host> {
     recreating_ = true;
     while (reopen_at_) {
       const Url address = *std::exchange(reopen_at_, std::nullopt);
+      const bool same_environment =
+          std::exchange(reopen_in_same_environment_, false) && environment_ && !browser_exited_;
       close_controller();
-      environment_.reset();
+      if (!same_environment) environment_.reset();
       runtime_.document_ended(label_.webview);
-      auto opened = open_webview(address);
+      auto opened = open_webview(address, same_environment);
       if (!opened && std::holds_alternative<WindowClosed>(opened.error())) break;
-      if (!opened && !reopen_at_) {
-        log::error("connection", "the web view could not be created again: " +
-                                     std::get<StepFailure>(opened.error()).what);
+      if (opened) {
+        failed_recreations_ = 0;
+      } else if (!reopen_at_) {
+        try_again_later(address, std::get<StepFailure>(opened.error()).what);
       }
     }
     recreating_ = false;
+  }
+
+  void try_again_later(const Url& address, const std::string& why) {
+    ++failed_recreations_;
+    log::error("connection", "the web view could not be created again (try " +
+                                 std::to_string(failed_recreations_) + "): " + why);
+    retry_at_ = address;
+    if (recreation_gave_up(failed_recreations_)) {
+      if (auto* recovery = runtime_.connection_recovery(label_.window)) {
+        retry_at_ = recovery->webview_lost(address);
+      }
+    }
+    const auto delay = std::chrono::milliseconds(recreation_retry_delay(failed_recreations_));
+    if (window_) SetTimer(window_, kRecreateTimer, UINT(delay.count()), nullptr);
   }
 
   Step add_document_start_scripts() {
@@ -399,7 +466,13 @@ class Host final : public std::enable_shared_from_this<Host> {
   std::wstring profile_folder_;
   std::optional<EnvironmentCreation> early_environment_;
   std::optional<Url> reopen_at_;
+  std::optional<Url> retry_at_;  // where the next try after a failed one opens the web view
+  bool reopen_in_same_environment_ = false;
   bool recreating_ = false;
+  unsigned failed_recreations_ = 0;  // in a row
+  unsigned environments_ = 0;        // made so far: an old one's browser exit counts for nothing
+  bool browser_exited_ = false;      // the current environment's browser process has ended
+  bool hears_browser_exit_ = false;  // the runtime says when it has
   bool minimised_ = false;
   std::optional<DevToolsPageClose> page_close_;
   PageEventFeed page_events_;

@@ -300,6 +300,95 @@ class ABrowserProcessThatExits(Recovery, unittest.TestCase):
         self.assertEqual([e for e in self.record if e.get("webview_gone")], [])
 
 
+def browser_exit_script(**exit):
+    return {
+        ERP + "/": [
+            {"name": "to the orders", "kind": "navigation_completed", "uri": ERP + "/orders",
+             "success": True},
+            dict({"name": "browser process exited", "kind": "process_failed",
+                  "process_failed_kind": 0}, **exit),
+        ],
+        ERP + "/orders": [
+            {"name": "local origin", "kind": "resource", "method": "GET",
+             "uri": "http://skiff.localhost/"},
+        ],
+    }
+
+
+class BrowserExit(Recovery):
+    """The browser process exits; the runtime says so with ProcessFailed and, in no guaranteed
+    order, BrowserProcessExited, and the profile folder is free only after the latter. The web
+    view is made again, at the page the user was on, however the events come; a creation that
+    fails is tried again."""
+
+    def indexes(self, **fields):
+        return [i for i, e in enumerate(self.record)
+                if all(e.get(k) == v for k, v in fields.items())]
+
+    def test_no_environment_is_made_while_the_old_browser_holds_the_profile_folder(self):
+        self.assertEqual(self.indexes(event="profile_folder_in_use"), [])
+        exited = self.indexes(event="browser_process_exited")[0]
+        environments = self.indexes(call="CreateWebViewEnvironmentWithOptionsInternal")
+        self.assertLess(exited, environments[1])
+
+    def test_the_page_the_user_was_on_comes_back(self):
+        self.assertEqual(self.navigations(), [ERP + "/", ERP + "/orders"])
+
+
+class TheExitEventComesLater(BrowserExit, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        run_program(cls, browser_exit_script(exit_event="later"),
+                    {"event": "response", "name": "local origin"})
+
+
+class TheExitEventComesFirstAndTheFirstCreationIsRefused(BrowserExit, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        run_program(cls, browser_exit_script(exit_event="first"),
+                    {"event": "response", "name": "local origin"},
+                    SKIFF_STANDIN_REFUSE_CREATIONS="2")
+
+    def test_the_refused_creation_is_tried_again(self):
+        self.assertEqual(len(self.indexes(event="creation_refused")), 1)
+        self.assertEqual(len(self.indexes(call="CreateWebViewEnvironmentWithOptionsInternal")), 3)
+        self.assertIn("ERROR connection: the web view could not be created again (try 1): ",
+                      self.log)
+
+
+class ARuntimeWithoutTheExitEvent(BrowserExit, unittest.TestCase):
+    """Older runtimes lack ICoreWebView2Environment5: the web view is made again after a short
+    wait instead."""
+
+    @classmethod
+    def setUpClass(cls):
+        run_program(cls, browser_exit_script(), {"event": "response", "name": "local origin"},
+                    SKIFF_STANDIN_WITHOUT_ENVIRONMENT5="1")
+
+    def test_asks_for_no_event_it_does_not_have(self):
+        self.assertEqual(self.indexes(call="add_BrowserProcessExited"), [])
+        self.assertEqual(self.indexes(event="browser_process_exited")[0:1],
+                         self.indexes(event="browser_process_exited", heard=False)[0:1])
+
+
+class AWebViewThatCannotBeMadeAgain(Recovery, unittest.TestCase):
+    """Every try within a minute fails: the window shows the connection page saying that the
+    page stopped working, never nothing."""
+
+    @classmethod
+    def setUpClass(cls):
+        run_program(cls, dict(browser_exit_script(), **{CONNECTION_PAGE: [STATE_REQUEST]}),
+                    {"event": "response", "name": "connection state"},
+                    SKIFF_STANDIN_REFUSE_CREATIONS="2,3,4,5,6")
+
+    def test_the_connection_page_says_the_page_stopped_working(self):
+        self.assertEqual(self.navigations(), [ERP + "/", CONNECTION_PAGE])
+        self.assertEqual(self.connection_state(), {
+            "kind": "stopped-working", "address": ERP + "/orders", "retry": ERP + "/orders",
+            "retryIn": None})
+        self.assertIn("(try 5)", self.log)
+
+
 class ClosedWhileTheWebViewIsCreatedAgain(unittest.TestCase):
     """The browser process exits, and the runtime takes far longer than the test to create the
     new environment (the stand-in delays the second creation); the user closes the window during

@@ -1,5 +1,6 @@
 #include "page_events.hpp"
 
+#include "browser_exit.hpp"
 #include "object.hpp"
 #include "record.hpp"
 #include "scheduler.hpp"
@@ -139,7 +140,10 @@ bool play_page_event(Page& page, const std::string& kind, const nlohmann::json& 
     auto handlers = subscribed<ICoreWebView2ProcessFailedEventHandler>(page.process_failed);
     if (handlers.empty()) return false;
     const int process = event.value("process_failed_kind", 1);
-    if (process == 0) page.browser_exited = true;
+    if (process == 0) {
+      page.browser_exited = true;
+      browser_exits(event);
+    }
     raise_process_failed(page, process, name);
     return true;
   }
