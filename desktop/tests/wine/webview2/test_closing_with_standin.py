@@ -28,7 +28,7 @@ ANSWER = "Page.javascriptDialogClosed"
 class Run:
     """One run of the program whose page answers closes with `answers`."""
 
-    def __init__(self, work, answers):
+    def __init__(self, work, answers, **more_env):
         self.record_path = os.path.join(work, "record.jsonl")
         script_path = os.path.join(work, "script.json")
         with open(script_path, "w", encoding="utf-8") as file:
@@ -39,7 +39,7 @@ class Run:
         self.program = subprocess.Popen(
             [WINE_RUN, PROGRAM],
             env=program_environment(self.env, self.record_path,
-                                    SKIFF_STANDIN_SCRIPT=windows_path(script_path)),
+                                    SKIFF_STANDIN_SCRIPT=windows_path(script_path), **more_env),
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.await_entry("the page's script", event="script_played")
 
@@ -72,9 +72,9 @@ class Run:
 
 
 class ClosingWithStandIn(unittest.TestCase):
-    def run_program(self, answers, user):
+    def run_program(self, answers, user, **more_env):
         with tempfile.TemporaryDirectory() as work:
-            run = Run(work, answers)
+            run = Run(work, answers, **more_env)
             user(run)
             status, record, stderr = run.finish()
         self.log = run.log
@@ -117,6 +117,12 @@ class ClosingWithStandIn(unittest.TestCase):
         record = self.run_program(["closes"], Run.close_window)
         processed = [e["method"] for e in record if e.get("event") == "devtools_call_processed"]
         self.assertEqual(processed, ["Page.enable", "Page.close"])
+
+    def test_a_close_before_the_page_domain_is_on_closes_at_once(self):
+        record = self.run_program(["asks, never answered"], Run.close_window,
+                                  SKIFF_STANDIN_PAGE_ENABLE_DELAY_MS="3600000")
+        self.assertEqual(self.page_calls(record), [("Page.enable", "")])
+        self.assertEqual(self.closing_lines(), [])
 
     def test_a_question_no_browser_handler_shows_is_answered_leave(self):
         record = self.run_program(["asks, no browser handler"], Run.close_window)

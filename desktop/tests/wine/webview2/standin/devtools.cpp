@@ -93,6 +93,14 @@ void answer_close(const std::shared_ptr<Page>& page, const std::string& answer) 
   }
 }
 
+// SKIFF_STANDIN_PAGE_ENABLE_DELAY_MS: how long Page.enable takes to complete, as on a runtime
+// busy starting.
+unsigned page_enable_delay() {
+  wchar_t text[32];
+  DWORD length = GetEnvironmentVariableW(L"SKIFF_STANDIN_PAGE_ENABLE_DELAY_MS", text, 32);
+  return length && length < 32 ? unsigned(wcstoul(text, nullptr, 10)) : 0;
+}
+
 // A call as the protocol processes it.
 struct Call {
   std::shared_ptr<Page> page;
@@ -108,7 +116,9 @@ void process(const Call& call) {
   if (call.method == "Page.enable") page.page_domain_enabled = true;
   const bool fails = call.answer == "fails";
   auto done = call.done;
-  const unsigned delay = call.answer == "completes late, closes" ? kLateAnswerMs : 0;
+  const unsigned delay = call.answer == "completes late, closes" ? kLateAnswerMs
+                         : call.method == "Page.enable"          ? page_enable_delay()
+                                                                 : 0;
   after(delay, [done, fails] { done->Invoke(fails ? E_FAIL : S_OK, fails ? L"" : L"{}"); });
   if (call.method == "Page.close" && !fails) {
     auto page_ref = call.page;

@@ -14,6 +14,7 @@
 //
 // As the reference page of CallDevToolsProtocolMethod warns, calls may be processed out of
 // order: calls sent back to back (before the host's loop turns) are processed last first.
+// SKIFF_STANDIN_PAGE_ENABLE_DELAY_MS delays Page.enable's completion.
 #include <nlohmann/json.hpp>
 
 #include <memory>
