@@ -12,8 +12,8 @@ namespace {
 
 constexpr auto kFirstRetry = std::chrono::seconds(2);
 constexpr auto kLongestRetry = std::chrono::seconds(30);
-constexpr auto kCrashWindow = std::chrono::seconds(60);
-constexpr std::size_t kCrashesTolerated = 3;
+constexpr unsigned kCrashesTolerated = 3;
+constexpr unsigned kRecreationTries = 5;
 
 std::string without_query(const Url& address) {
   std::string text = address.serialize();
@@ -50,16 +50,24 @@ std::chrono::seconds retry_delay(unsigned failures) {
   return std::min(delay, std::chrono::seconds(kLongestRetry));
 }
 
+std::chrono::seconds recreation_retry_delay(unsigned failed) {
+  if (failed == 0) failed = 1;
+  if (failed > kRecreationTries) return std::chrono::seconds(30);
+  return std::chrono::seconds(1u << (failed - 1));
+}
+
+bool recreation_gave_up(unsigned failed) {
+  return failed >= kRecreationTries;
+}
+
 std::optional<Url> same_origin_address(const Url& failed, const Url& home) {
   bool web = home.scheme() == "http" || home.scheme() == "https";
   if (!web || failed.origin() != home.origin()) return std::nullopt;
   return failed;
 }
 
-bool CrashCounter::too_many(Clock::time_point now) {
-  ends_.push_back(now);
-  while (now - ends_.front() > kCrashWindow) ends_.pop_front();
-  return ends_.size() > kCrashesTolerated;
+bool CrashCounter::too_many() {
+  return ++ends_ > kCrashesTolerated;
 }
 
 ConnectionRecovery::ConnectionRecovery(Url home, Url connection_page)
@@ -89,9 +97,8 @@ void ConnectionRecovery::page_committed(const Url& address) {
   failures_in_a_row_ = 0;
 }
 
-ConnectionRecovery::CrashAnswer ConnectionRecovery::page_process_ended(
-    const Url& current, CrashCounter::Clock::time_point now) {
-  if (!crashes_.too_many(now)) {
+ConnectionRecovery::CrashAnswer ConnectionRecovery::page_process_ended(const Url& current) {
+  if (!crashes_.too_many()) {
     log::warn("connection", "page process ended: reloading " + log::loggable_address(current));
     return CrashAnswer::reload;
   }
@@ -103,11 +110,19 @@ ConnectionRecovery::CrashAnswer ConnectionRecovery::page_process_ended(
     return CrashAnswer::leave;
   }
   log::error("connection", "page process ended more than " + std::to_string(kCrashesTolerated) +
-                               " times within a minute: the page stopped working");
+                               " times in a row: the page stopped working");
   Url address = is_connection_page(current) && failure_ ? failure_->address : current;
   failure_ = Failure{FailureKind::stopped_working, std::move(address)};
   failures_in_a_row_ = 0;
   return CrashAnswer::show_connection_page;
+}
+
+const Url& ConnectionRecovery::webview_lost(const Url& address) {
+  log::error("connection", "the web view could not be made again: the page stopped working");
+  Url failed = is_connection_page(address) && failure_ ? failure_->address : address;
+  failure_ = Failure{FailureKind::stopped_working, std::move(failed)};
+  failures_in_a_row_ = 0;
+  return connection_page_;
 }
 
 nlohmann::json ConnectionRecovery::state() const {

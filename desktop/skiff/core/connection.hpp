@@ -4,7 +4,6 @@
 // reloaded. The backends report the engine's events and navigate; the rules live here.
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,20 +31,29 @@ std::string_view failure_kind_name(FailureKind kind);
 // doubling, at most 30 s.
 std::chrono::seconds retry_delay(unsigned failures);
 
+// The wait before the next try at making the web view again after `failed` tries in a row (1 or
+// more) could not: 1 s, doubling to 16 s (five tries within a minute), then 30 s.
+std::chrono::seconds recreation_retry_delay(unsigned failed);
+// Whether the tries after `failed` ones show the connection page saying that the page stopped
+// working, rather than the page: from the fifth failure on.
+bool recreation_gave_up(unsigned failed);
+
 // The address a retry may load: the failed address when it is of the home address's origin,
 // otherwise none (the connection page then offers the home address only).
 std::optional<Url> same_origin_address(const Url& failed, const Url& home);
 
-// Counts page-process ends: more than 3 within 60 s is a page that stopped working.
+// Counts page-process ends in a row: a fourth end with no user action since the first is a page
+// that stopped working, however slowly it dies (a page the engine takes minutes to end over
+// its memory would otherwise be reloaded for ever).
 class CrashCounter {
  public:
-  using Clock = std::chrono::steady_clock;
-  // Records an end at `now`; true when it is one too many.
-  bool too_many(Clock::time_point now);
-  void clear() { ends_.clear(); }
+  // Records an end; true when it is one too many.
+  bool too_many();
+  // The user clicked, typed or tried again: the count starts afresh.
+  void clear() { ends_ = 0; }
 
  private:
-  std::deque<Clock::time_point> ends_;
+  unsigned ends_ = 0;
 };
 
 class ConnectionRecovery {
@@ -64,7 +72,12 @@ class ConnectionRecovery {
   // loaded, rather than loading it again and again at the speed it dies.
   enum class CrashAnswer { reload, show_connection_page, leave };
   // The page process ended while `current` was shown.
-  CrashAnswer page_process_ended(const Url& current, CrashCounter::Clock::time_point now);
+  CrashAnswer page_process_ended(const Url& current);
+  // The web view could not be made again for `address`: the connection page, to be shown once
+  // one can be made, says that the page stopped working.
+  const Url& webview_lost(const Url& address);
+  // The user acted in the window: the page's ends are counted afresh.
+  void user_acted() { crashes_.clear(); }
 
   // What the connection page shows: {"kind", "address", "retry", "retryIn"}, the address
   // without user info, query and fragment; only {"retry"} with the home address while no

@@ -1,5 +1,8 @@
 #include "skiff/core/page_events.hpp"
 
+#include <algorithm>
+
+#include "skiff/core/application.hpp"
 #include "skiff/core/log/address.hpp"
 #include "skiff/core/log/log.hpp"
 #include "skiff/core/log/navigation_failures.hpp"
@@ -18,8 +21,18 @@ template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
 bool reloads_the_page(ProcessEnd kind) {
-  return kind == ProcessEnd::page_crashed || kind == ProcessEnd::page_unresponsive ||
-         kind == ProcessEnd::page_out_of_memory || kind == ProcessEnd::browser_exited;
+  return kind == ProcessEnd::page_crashed || kind == ProcessEnd::page_out_of_memory ||
+         kind == ProcessEnd::browser_exited;
+}
+
+// Whether the page's process is gone with the event: a hang ends with it.
+bool ends_the_page(const PageEvent& event) {
+  if (const auto* ended = std::get_if<PageProcessEnded>(&event)) {
+    return ended->kind != ProcessEnd::page_unresponsive && ended->kind != ProcessEnd::other;
+  }
+  return std::holds_alternative<PageResponsive>(event) ||
+         std::holds_alternative<DocumentCommitted>(event) ||
+         std::holds_alternative<WebviewClosed>(event);
 }
 
 }  // namespace
@@ -32,13 +45,41 @@ PageReaction PageEvents::handle(const PageEvent& event, Clock::time_point now) {
       std::holds_alternative<WebviewClosed>(event)) {
     runtime_.document_ended(label_.webview);
   }
-  PageReaction reaction = recover(event, now);
+  PageReaction reaction = recover(event);
+  follow_responsiveness(event, now, reaction);
   log(event);
   if (std::holds_alternative<LoadFinished>(event)) runtime_.application().page_loaded();
   return reaction;
 }
 
-PageReaction PageEvents::recover(const PageEvent& event, Clock::time_point now) {
+std::string PageEvents::hang_question() const {
+  return skiff::hang_question(runtime_.application().app_info());
+}
+
+void PageEvents::follow_responsiveness(const PageEvent& event, Clock::time_point now,
+                                       PageReaction& reaction) {
+  const auto* ended = std::get_if<PageProcessEnded>(&event);
+  if (ended && ended->kind == ProcessEnd::page_unresponsive) {
+    reaction.question = responsiveness_.hung(now);
+  } else if (std::holds_alternative<ResponsivenessCheck>(event)) {
+    reaction.question = responsiveness_.check(now);
+  } else if (ends_the_page(event)) {
+    reaction.question = responsiveness_.responsive();
+  } else if (const auto* answer = std::get_if<HangAnswered>(&event)) {
+    if (!answer->reload) {
+      responsiveness_.waited(now);
+    } else if (responsiveness_.reloaded() && answer->document) {
+      reaction.load = *answer->document;
+      reaction.end_page_process = true;
+    }
+  }
+  if (auto at = responsiveness_.next_check()) {
+    reaction.check_in = std::max(std::chrono::milliseconds(0),
+                                 std::chrono::ceil<std::chrono::milliseconds>(*at - now));
+  }
+}
+
+PageReaction PageEvents::recover(const PageEvent& event) {
   ConnectionRecovery* recovery = runtime_.connection_recovery(label_.window);
   if (!recovery) return {};
   return std::visit(
@@ -64,7 +105,7 @@ PageReaction PageEvents::recover(const PageEvent& event, Clock::time_point now) 
           [&](const PageProcessEnded& ended) {
             if (!reloads_the_page(ended.kind) || !ended.document) return PageReaction{};
             PageReaction reaction{.in_new_webview = ended.kind == ProcessEnd::browser_exited};
-            switch (recovery->page_process_ended(*ended.document, now)) {
+            switch (recovery->page_process_ended(*ended.document)) {
               case ConnectionRecovery::CrashAnswer::reload:
                 reaction.load = *ended.document;
                 break;
@@ -76,7 +117,11 @@ PageReaction PageEvents::recover(const PageEvent& event, Clock::time_point now) 
             }
             return reaction;
           },
-          [](const WebviewClosed&) { return PageReaction{}; },
+          [&](const UserActed&) {
+            recovery->user_acted();
+            return PageReaction{};
+          },
+          [](const auto&) { return PageReaction{}; },
       },
       event);
 }
@@ -91,7 +136,9 @@ void PageEvents::log(const PageEvent& event) {
   } else if (const auto* failed = std::get_if<LoadFailed>(&event)) {
     log::navigation_failed(failed->cancelled ? log::Level::info : log::Level::warn,
                            navigation(failed->address) + " failed: " + failed->engine_text);
-  } else if (const auto* ended = std::get_if<PageProcessEnded>(&event)) {
+  } else if (const auto* ended = std::get_if<PageProcessEnded>(&event);
+             ended && ended->kind != ProcessEnd::page_unresponsive) {
+    // A hang is reported again every few seconds: the responsiveness writes its own lines.
     log::page_process_ended(
         ended->engine_text + " showing " +
         (ended->showing.empty() ? "(address unknown)" : log::loggable_address(ended->showing)));

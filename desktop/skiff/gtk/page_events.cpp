@@ -7,6 +7,7 @@
 #include "skiff/gtk/client_certificates.hpp"
 #include "skiff/gtk/document_url.hpp"
 #include "skiff/gtk/failure_kind.hpp"
+#include "skiff/gtk/hang_question.hpp"
 
 namespace skiff::gtk {
 
@@ -14,6 +15,9 @@ namespace {
 
 struct Stream {
   PageEvents events;
+  WebKitWebView* webview;
+  HangQuestion question;
+  guint responsiveness_check = 0;  // the timeout of the stream's check_in, while one is set
   // The engine ends a failed load with load-changed FINISHED too: that is no loaded page.
   bool load_failed = false;
   // A certificate failure the shell did not take comes again as load-failed: it is in the
@@ -25,8 +29,38 @@ std::string text_or_empty(const char* text) {
   return text ? text : "";
 }
 
+bool obey(WebKitWebView* webview, const PageReaction& reaction);
+
+Stream& stream_of(WebKitWebView* webview) {
+  return *static_cast<Stream*>(g_object_get_data(G_OBJECT(webview), "skiff-page-events"));
+}
+
+gboolean on_responsiveness_check(gpointer data) {
+  auto* stream = static_cast<Stream*>(data);
+  stream->responsiveness_check = 0;
+  obey(stream->webview, stream->events.handle(ResponsivenessCheck{}));
+  return G_SOURCE_REMOVE;
+}
+
+void show_hang_question(WebKitWebView* webview, Stream& stream) {
+  auto* parent = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(webview)));
+  stream.question.ask(parent, stream.events.hang_question(), [webview](bool reload) {
+    obey(webview, stream_of(webview).events.handle(HangAnswered{reload, document_url(webview)}));
+  });
+}
+
 // Obeys the stream's answer; true when the shell took the failure (no engine error page).
 bool obey(WebKitWebView* webview, const PageReaction& reaction) {
+  Stream& stream = stream_of(webview);
+  if (stream.responsiveness_check) g_source_remove(std::exchange(stream.responsiveness_check, 0));
+  if (reaction.check_in) {
+    stream.responsiveness_check =
+        g_timeout_add(guint(reaction.check_in->count()), on_responsiveness_check, &stream);
+  }
+  if (reaction.question == PageResponsiveness::Question::ask) show_hang_question(webview, stream);
+  if (reaction.question == PageResponsiveness::Question::close) stream.question.close();
+  // The hung process would hold the new load back: it is ended first.
+  if (reaction.end_page_process) webkit_web_view_terminate_web_process(webview);
   if (reaction.load) webkit_web_view_load_uri(webview, reaction.load->serialize().c_str());
   return reaction.failure_taken;
 }
@@ -116,24 +150,49 @@ void on_process_terminated(WebKitWebView* webview, WebKitWebProcessTerminationRe
                     text_or_empty(webkit_web_view_get_uri(webview)), document_url(webview)}));
 }
 
+// The engine says whether the page's process answers; a hang it says once.
+void on_responsiveness_changed(WebKitWebView* webview, GParamSpec*, gpointer data) {
+  auto* stream = static_cast<Stream*>(data);
+  if (webkit_web_view_get_is_web_process_responsive(webview)) {
+    obey(webview, stream->events.handle(PageResponsive{}));
+    return;
+  }
+  obey(webview, stream->events.handle(PageProcessEnded{
+                    ProcessEnd::page_unresponsive, "the page process does not respond",
+                    text_or_empty(webkit_web_view_get_uri(webview)), document_url(webview)}));
+}
+
+// A click or a key in the page: its process ends are counted afresh.
+gboolean on_user_input(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<Stream*>(data)->events.handle(UserActed{});
+  return FALSE;
+}
+
 void on_address_changed(WebKitWebView* webview, GParamSpec*, gpointer) {
   address_changed(webview);
 }
 
 void on_destroyed(GtkWidget*, gpointer data) {
-  static_cast<Stream*>(data)->events.handle(WebviewClosed{});
+  auto* stream = static_cast<Stream*>(data);
+  if (stream->responsiveness_check) g_source_remove(std::exchange(stream->responsiveness_check, 0));
+  stream->question.close();
+  stream->events.handle(WebviewClosed{});
 }
 
 }  // namespace
 
 void report_page_events(WebKitWebView* webview, Runtime& runtime, const WebviewLabel& label) {
-  auto* stream = new Stream{PageEvents(runtime, label)};
+  auto* stream = new Stream{PageEvents(runtime, label), webview};
   g_object_set_data_full(G_OBJECT(webview), "skiff-page-events", stream,
                          [](gpointer data) { delete static_cast<Stream*>(data); });
   g_signal_connect(webview, "load-changed", G_CALLBACK(on_load_changed), stream);
   g_signal_connect(webview, "load-failed", G_CALLBACK(on_load_failed), stream);
   g_signal_connect(webview, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failure), stream);
   g_signal_connect(webview, "web-process-terminated", G_CALLBACK(on_process_terminated), stream);
+  g_signal_connect(webview, "notify::is-web-process-responsive",
+                   G_CALLBACK(on_responsiveness_changed), stream);
+  g_signal_connect(webview, "button-press-event", G_CALLBACK(on_user_input), stream);
+  g_signal_connect(webview, "key-press-event", G_CALLBACK(on_user_input), stream);
   g_signal_connect(webview, "notify::uri", G_CALLBACK(on_address_changed), nullptr);
   g_signal_connect(webview, "destroy", G_CALLBACK(on_destroyed), stream);
 }

@@ -20,6 +20,20 @@ TEST(ConnectionRetry, WaitDoublesFromTwoSecondsUpToThirty) {
   }
 }
 
+TEST(ConnectionRetry, AWebViewIsMadeAgainFiveTimesWithinAMinuteThenTheConnectionPageShows) {
+  const struct {
+    unsigned failed;
+    std::chrono::seconds delay;
+    bool gave_up;
+  } cases[] = {{1, 1s, false}, {2, 2s, false}, {3, 4s, false},  {4, 8s, false},
+               {5, 16s, true}, {6, 30s, true}, {40, 30s, true}, {4000000000u, 30s, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failed);
+    EXPECT_EQ(recreation_retry_delay(c.failed), c.delay);
+    EXPECT_EQ(recreation_gave_up(c.failed), c.gave_up);
+  }
+}
+
 TEST(ConnectionRetry, OnlyAddressesOfTheHomeOriginAreRetried) {
   const Url home = url("https://erp.corvanta.com/");
   const std::pair<std::string_view, bool> cases[] = {
@@ -39,26 +53,15 @@ TEST(ConnectionRetry, OnlyAddressesOfTheHomeOriginAreRetried) {
   EXPECT_FALSE(same_origin_address(url("skiff://localhost/a"), url("skiff://localhost/")));
 }
 
-TEST(CrashCounter, MoreThanThreeWithinAMinuteIsTooMany) {
-  const CrashCounter::Clock::time_point t0{};
-  struct Case {
-    std::string_view name;
-    std::vector<std::chrono::seconds> ends;
-    bool last_too_many;
-  };
-  const Case cases[] = {
-      {"three quick ends", {0s, 1s, 2s}, false},
-      {"four quick ends", {0s, 1s, 2s, 3s}, true},
-      {"four within exactly a minute", {0s, 20s, 40s, 60s}, true},
-      {"the first has aged out", {0s, 20s, 40s, 61s}, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    CrashCounter counter;
-    bool too_many = false;
-    for (auto at : c.ends) too_many = counter.too_many(t0 + at);
-    EXPECT_EQ(too_many, c.last_too_many);
-  }
+TEST(CrashCounter, AFourthEndInARowIsTooManyUntilTheUserActs) {
+  CrashCounter counter;
+  EXPECT_FALSE(counter.too_many());
+  EXPECT_FALSE(counter.too_many());
+  EXPECT_FALSE(counter.too_many());
+  EXPECT_TRUE(counter.too_many());
+  counter.clear();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(counter.too_many());
+  EXPECT_TRUE(counter.too_many());
 }
 
 class Recovery : public ::testing::Test {
@@ -133,13 +136,14 @@ TEST_F(Recovery, AFailedLoadOfTheConnectionPageHoldsNoAddress) {
   EXPECT_EQ(recovery.state(), (nlohmann::json{{"retry", home.serialize()}}));
 }
 
-TEST_F(Recovery, ReloadsADyingPageThreeTimesThenStops) {
+// However slowly it dies: there is no time in the count, only the user's actions end it.
+TEST_F(Recovery, ReloadsADyingPageThreeTimesInARowThenStops) {
   const Url orders = url("https://erp.corvanta.com/orders/7");
-  const CrashCounter::Clock::time_point t0{};
   using Answer = ConnectionRecovery::CrashAnswer;
-  for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(recovery.page_process_ended(orders, t0 + std::chrono::seconds(i)), Answer::reload);
-  EXPECT_EQ(recovery.page_process_ended(orders, t0 + 3s), Answer::show_connection_page);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(recovery.page_process_ended(orders), Answer::reload);
+  recovery.user_acted();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(recovery.page_process_ended(orders), Answer::reload);
+  EXPECT_EQ(recovery.page_process_ended(orders), Answer::show_connection_page);
   EXPECT_EQ(recovery.state(), (nlohmann::json{{"kind", "stopped-working"},
                                               {"address", orders.serialize()},
                                               {"retry", orders.serialize()},
@@ -147,11 +151,22 @@ TEST_F(Recovery, ReloadsADyingPageThreeTimesThenStops) {
 
   // The page that says so dies as well, every time: it is reloaded as any page is, then left.
   const Url page = recovery.connection_page();
-  for (int i = 4; i < 7; ++i)
-    EXPECT_EQ(recovery.page_process_ended(page, t0 + std::chrono::seconds(i)), Answer::reload);
-  EXPECT_EQ(recovery.page_process_ended(page, t0 + 7s), Answer::leave);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(recovery.page_process_ended(page), Answer::reload);
+  EXPECT_EQ(recovery.page_process_ended(page), Answer::leave);
   EXPECT_EQ(recovery.state()["kind"], "stopped-working");
   EXPECT_EQ(recovery.state()["address"], orders.serialize());
+}
+
+TEST_F(Recovery, AWebViewThatCannotBeMadeAgainShowsThatThePageStoppedWorking) {
+  const Url orders = url("https://erp.corvanta.com/orders/7");
+  EXPECT_EQ(recovery.webview_lost(orders), recovery.connection_page());
+  EXPECT_EQ(recovery.state(), (nlohmann::json{{"kind", "stopped-working"},
+                                              {"address", orders.serialize()},
+                                              {"retry", orders.serialize()},
+                                              {"retryIn", nullptr}}));
+  // Lost again while the connection page was to show: the user's page stays the one retried.
+  recovery.webview_lost(recovery.connection_page());
+  EXPECT_EQ(recovery.state()["retry"], orders.serialize());
 }
 
 }  // namespace

@@ -144,19 +144,16 @@ struct ProcessEndCase {
 
 TEST_F(PageEventsTest, AnEndedPageProcessReloadsTheDocumentItShowed) {
   const ProcessEndCase cases[] = {
-      {ProcessEnd::page_crashed, true, false},       {ProcessEnd::page_unresponsive, true, false},
+      {ProcessEnd::page_crashed, true, false},       {ProcessEnd::page_unresponsive, false, false},
       {ProcessEnd::page_out_of_memory, true, false}, {ProcessEnd::browser_exited, true, true},
       {ProcessEnd::ended_by_shell, false, false},    {ProcessEnd::other, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.kind));
-    // Far apart, so that no case counts as one crash too many.
-    static auto now = PageEvents::Clock::now();
-    now += 10min;
     PageReaction reaction = events_.handle(
         PageProcessEnded{c.kind, "the page process ended", "https://erp.corvanta.com/pending",
-                         url("https://erp.corvanta.com/orders")},
-        now);
+                         url("https://erp.corvanta.com/orders")});
+    events_.handle(UserActed{});
     EXPECT_EQ(reaction.load,
               c.reloads ? std::optional(url("https://erp.corvanta.com/orders")) : std::nullopt);
     EXPECT_EQ(reaction.in_new_webview, c.in_new_webview);
@@ -164,6 +161,87 @@ TEST_F(PageEventsTest, AnEndedPageProcessReloadsTheDocumentItShowed) {
   // Logged with the address the web view showed (the log's rate limit lets 5 a minute through).
   EXPECT_TRUE(
       contains(new_log_lines(), "the page process ended showing https://erp.corvanta.com/pending"));
+}
+
+// One step of a hang's timeline: what happens `at` seconds after the first report, and what the
+// stream answers.
+struct HangStep {
+  int at;
+  PageEvent event;
+  PageResponsiveness::Question question;
+  std::optional<int> check_in;  // seconds
+  bool reloads = false;
+};
+
+using Question = PageResponsiveness::Question;
+const Url kOrders = url("https://erp.corvanta.com/orders");
+const PageProcessEnded kHangReport{ProcessEnd::page_unresponsive, "unresponsive", kHome, kOrders};
+
+void play(PageEvents& events, const std::vector<HangStep>& steps) {
+  const auto t0 = PageEvents::Clock::now();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.at);
+    PageReaction reaction = events.handle(step.event, t0 + std::chrono::seconds(step.at));
+    EXPECT_EQ(reaction.question, step.question);
+    EXPECT_EQ(reaction.check_in,
+              step.check_in
+                  ? std::optional(std::chrono::milliseconds(std::chrono::seconds(*step.check_in)))
+                  : std::nullopt);
+    EXPECT_EQ(reaction.load, step.reloads ? std::optional(kOrders) : std::nullopt);
+    EXPECT_EQ(reaction.end_page_process, step.reloads);
+  }
+}
+
+// WebView2 reports the hang again every few seconds while it lasts.
+TEST_F(PageEventsTest, AHungPageIsAskedAboutOnceAndReloadedOnlyOnTheUsersWord) {
+  play(events_, {
+                    {0, kHangReport, Question::keep, 10},
+                    {4, kHangReport, Question::keep, 6},
+                    {8, kHangReport, Question::keep, 2},
+                    {10, ResponsivenessCheck{}, Question::ask, std::nullopt},
+                    {12, kHangReport, Question::keep, std::nullopt},
+                    {16, kHangReport, Question::keep, std::nullopt},
+                    // "Wait": asked again only if it still hangs much later.
+                    {17, HangAnswered{false, kOrders}, Question::keep, 60},
+                    {20, kHangReport, Question::keep, 57},
+                    {76, kHangReport, Question::keep, 1},
+                    {77, kHangReport, Question::ask, std::nullopt},
+                    {78, HangAnswered{true, kOrders}, Question::keep, std::nullopt, true},
+                    // The new page hangs too: a new hang, a new wait before asking.
+                    {80, kHangReport, Question::keep, 10},
+                });
+  EXPECT_TRUE(contains(new_log_lines(), "the user reloads the page that does not respond"));
+}
+
+// WebKitGTK says it once; the backend comes back when the stream asked it to.
+TEST_F(PageEventsTest, APageThatRespondsAgainClosesTheQuestionAndALateReloadDoesNothing) {
+  play(events_, {
+                    {0, kHangReport, Question::keep, 10},
+                    {10, ResponsivenessCheck{}, Question::ask, std::nullopt},
+                    {14, PageResponsive{}, Question::close, std::nullopt},
+                    {15, HangAnswered{true, kOrders}, Question::keep, std::nullopt},
+                    {16, kHangReport, Question::keep, 10},
+                    // Responding again before the question: nothing to show or close.
+                    {17, PageResponsive{}, Question::keep, std::nullopt},
+                    {30, ResponsivenessCheck{}, Question::keep, std::nullopt},
+                });
+}
+
+TEST_F(PageEventsTest, APageThatEndsOrIsReplacedWhileAskedClosesTheQuestion) {
+  const PageEvent ends[] = {
+      PageProcessEnded{ProcessEnd::page_crashed, "crashed", kHome, kOrders},
+      DocumentCommitted{"https://erp.corvanta.com/other"},
+      WebviewClosed{},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.index());
+    play(events_, {
+                      {0, kHangReport, Question::keep, 10},
+                      {11, ResponsivenessCheck{}, Question::ask, std::nullopt},
+                  });
+    EXPECT_EQ(events_.handle(end).question, Question::close);
+    events_.handle(UserActed{});
+  }
 }
 
 TEST(PageEventsWithoutRecovery, AWindowWithoutAConnectionPageOnlyEndsDocumentsAndLogs) {

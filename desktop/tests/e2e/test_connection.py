@@ -260,6 +260,30 @@ class ConnectionPageTest(EndToEndTest):
         self.assertEqual(len(ends), 5, log)
         self.assertEqual(ends[-1], " (5 ended this run)")
 
+    def test_a_click_in_the_page_counts_its_ends_afresh(self):
+        # However long ago the ends were, only the user's action ends the count.
+        self.server.serve("/orders", "<!doctype html><p style='height:300px'>Open orders</p>"
+                                     "<script src='/report.js'></script><script>"
+                                     "addEventListener('mousedown', () => report('clicked', 1));"
+                                     "report('loaded', location.href)</script>")
+        self.server.erp_page("location.href = '/orders';")
+        client = self.start_client()
+        self.assertEqual(self.server.report("loaded"), ERP_URL + "orders")
+        self.wait_for_text(client, "Open orders")
+        for _ in range(3):
+            self.kill_page_process(client)
+            self.assertEqual(self.server.report("loaded"), ERP_URL + "orders")
+        # (No look at the page's text here: it is copied with keys, which count as the user's.)
+        window = client.main_window()
+        self.display.click(window, 100, 100)
+        # The page hears the click after the window has.
+        self.server.report("clicked")
+        self.kill_page_process(client)
+        self.assertEqual(self.server.report("loaded"), ERP_URL + "orders")
+        self.assertEqual(self.server.requests.count("/orders"), 5)
+        self.assertEqual(client.close(), 0)
+        self.assertNotIn("the page stopped working", self.log_text())
+
     def page_processes(self, client):
         listing = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", str(client.process.pid)],
                                  capture_output=True, text=True).stdout

@@ -7,11 +7,15 @@
 
 #include "skiff/core/address_rule.hpp"
 #include "skiff/core/bridge/page_bridge.hpp"
+#include "skiff/core/connection.hpp"
 #include "skiff/core/log/log.hpp"
+#include "skiff/core/page_responsiveness.hpp"
 #include "skiff/core/platform/windows/text.hpp"
+#include "skiff/win32/webview2/browser_exit.hpp"
 #include "skiff/win32/webview2/channel_script.hpp"
 #include "skiff/win32/webview2/com.hpp"
 #include "skiff/win32/webview2/errors.hpp"
+#include "skiff/win32/webview2/hang_question.hpp"
 #include "skiff/win32/webview2/interfaces.hpp"
 #include "skiff/win32/webview2/loader.hpp"
 #include "skiff/win32/webview2/memory_target.hpp"
@@ -35,6 +39,18 @@ constexpr UINT kDestroyHostArea = WM_APP + 1;
 // Posted to the host window when the browser process has exited: the web view is created again
 // once the runtime's event has returned.
 constexpr UINT kRecreateWebview = WM_APP + 2;
+// Posted to the host window when the page has not responded for a while: the question shows
+// once the runtime's event has returned (WM_APP + 3 to + 5, + 7 and + 8 are the page close's).
+constexpr UINT kShowHangQuestion = WM_APP + 6;
+// The time the page's stream asked to be told of again.
+constexpr UINT_PTR kResponsivenessTimer = 0x5C20;
+// Posted to the host window when the environment's browser process has ended (wparam: the
+// environment's number).
+constexpr UINT kBrowserProcessExited = WM_APP + 10;
+// The next try at making the web view again, and the wait for a browser exit on a runtime that
+// does not say when its browser process has ended.
+constexpr UINT_PTR kRecreateTimer = 0x5C21;
+constexpr UINT kBrowserExitWaitMs = 1000;
 
 // A step of the creation that failed, with what the runtime or the system said.
 struct StepFailure {
@@ -82,9 +98,12 @@ class Host final : public std::enable_shared_from_this<Host> {
     return open_webview(window_spec_.url);
   }
 
-  // A new environment and web view in the host area, navigated to `address`.
-  Step open_webview(const Url& address) {
-    if (auto step = create_environment(); !step) return step;
+  // A web view in the host area, navigated to `address`: in a new environment unless
+  // `same_environment` (its browser process is still there).
+  Step open_webview(const Url& address, bool same_environment = false) {
+    if (!same_environment) {
+      if (auto step = create_environment(); !step) return step;
+    }
     if (auto step = create_controller(); !step) return step;
     if (HRESULT result = controller_->get_CoreWebView2(webview_.put()); FAILED(result)) {
       return failed("get_CoreWebView2", result);
@@ -125,8 +144,9 @@ class Host final : public std::enable_shared_from_this<Host> {
   }
 
   bool ask_page_to_close() {
-    // Without the question in sight, a close that waits could close over it: close as before.
-    if (!hears_question_) return true;
+    // Until the page's question can be heard, a close that waits could close over it: close at
+    // once.
+    if (!page_close_->can_ask()) return true;
     return page_close_->requested(webview_.get());
   }
 
@@ -156,12 +176,29 @@ class Host final : public std::enable_shared_from_this<Host> {
         case kRecreateWebview:
           host->recreate_webview();
           return 0;
+        case kShowHangQuestion:
+          host->show_hang_question();
+          return 0;
+        case kBrowserProcessExited:
+          host->browser_process_exited(unsigned(w));
+          return 0;
         case WM_DESTROY:
           host->window_ = nullptr;
           host->close_controller();
           host->runtime_.document_ended(host->label_.webview);
           return 0;
         default:
+          if (message == WM_TIMER && w == kRecreateTimer) {
+            KillTimer(window, kRecreateTimer);
+            if (host->retry_at_) host->reopen_at_ = *std::exchange(host->retry_at_, std::nullopt);
+            host->recreate_webview();
+            return 0;
+          }
+          if (message == WM_TIMER && w == kResponsivenessTimer) {
+            KillTimer(window, kResponsivenessTimer);
+            if (host->page_events_) host->page_events_(ResponsivenessCheck{});
+            return 0;
+          }
           if (host->page_close_ && host->page_close_->on_message(message, w)) return 0;
           break;
       }
@@ -216,6 +253,13 @@ class Host final : public std::enable_shared_from_this<Host> {
     auto environment = creation->environment();
     if (!environment) return refused(environment.error());
     environment_ = *environment;
+    browser_exited_ = false;
+    const unsigned number = ++environments_;
+    HWND window = window_;
+    // Without the event the browser's exit is awaited a while instead (recreate_webview).
+    hears_browser_exit_ = SUCCEEDED(listen_for_browser_exit(*environment_, [window, number] {
+      PostMessageW(window, kBrowserProcessExited, number, 0);
+    }));
     return {};
   }
 
@@ -251,12 +295,15 @@ class Host final : public std::enable_shared_from_this<Host> {
         !subscribed) {
       return failed("event subscription", subscribed.error());
     }
-    hears_question_ = SUCCEEDED(page_close_->listen(*webview_));
-    if (auto subscribed =
-            report_page_events(webview_.get(), runtime_, label_, address, page_event_host());
-        !subscribed) {
-      return failed("event subscription", subscribed.error());
+    // A page that cannot be heard asking is closed at once (can_ask).
+    if (HRESULT listened = page_close_->listen(*webview_); FAILED(listened)) {
+      log::warn("closing",
+                "the page's leave-page question cannot be heard: " + hresult_text(listened));
     }
+    auto subscribed =
+        report_page_events(webview_.get(), runtime_, label_, address, page_event_host());
+    if (!subscribed) return failed("event subscription", subscribed.error());
+    page_events_ = *std::move(subscribed);
     return {};
   }
 
@@ -267,19 +314,69 @@ class Host final : public std::enable_shared_from_this<Host> {
               if (replies_) replies_->document_ended();
             },
             [this](const PageReaction& reaction) {
+              follow_hang(reaction);
               if (!reaction.load) return;
-              if (!reaction.in_new_webview) {
+              // Only closing its web view ends a hung page's process.
+              if (!reaction.in_new_webview && !reaction.end_page_process) {
                 if (webview_) webview_->Navigate(to_wide(reaction.load->serialize()).c_str());
                 return;
               }
               reopen_at_ = *reaction.load;
-              if (window_) PostMessageW(window_, kRecreateWebview, 0, 0);
+              if (!window_) return;
+              if (reaction.end_page_process) {
+                // The browser process is still there: only the web view is made again.
+                reopen_in_same_environment_ = true;
+                PostMessageW(window_, kRecreateWebview, 0, 0);
+              } else if (browser_exited_) {
+                PostMessageW(window_, kRecreateWebview, 0, 0);
+              } else if (!hears_browser_exit_) {
+                SetTimer(window_, kRecreateTimer, kBrowserExitWaitMs, nullptr);
+              }
+              // Else the web view is made again once the browser process has ended.
             }};
   }
 
-  // The browser process exited and took the web view with it: a new environment and web view in
-  // the same host area, at the address the recovery gave. A new web view whose browser process
-  // exits while it is being set up asks again; that turn comes once this one has ended.
+  // The profile folder is free: a web view that went with the browser is made again now.
+  void browser_process_exited(unsigned environment) {
+    if (environment != environments_) return;
+    browser_exited_ = true;
+    if (reopen_at_ && !reopen_in_same_environment_ && window_) {
+      PostMessageW(window_, kRecreateWebview, 0, 0);
+    }
+  }
+
+  // The question about a page that does not respond, and when to tell the stream again.
+  void follow_hang(const PageReaction& reaction) {
+    if (!window_) return;
+    if (reaction.check_in) {
+      SetTimer(window_, kResponsivenessTimer, UINT(reaction.check_in->count()), nullptr);
+    } else {
+      KillTimer(window_, kResponsivenessTimer);
+    }
+    if (reaction.question == PageResponsiveness::Question::ask) {
+      hang_question_wanted_ = true;
+      PostMessageW(window_, kShowHangQuestion, 0, 0);
+    } else if (reaction.question == PageResponsiveness::Question::close) {
+      hang_question_wanted_ = false;
+      hang_question_.close();
+    }
+  }
+
+  void show_hang_question() {
+    if (!std::exchange(hang_question_wanted_, false) || hang_question_.showing()) return;
+    // The window may let go of its handle while the question shows.
+    auto keep = shared_from_this();
+    auto feed = page_events_;
+    auto reload = hang_question_.ask(parent_, hang_question(runtime_.application().app_info()));
+    if (reload && feed) feed(HangAnswered{*reload, std::nullopt});
+  }
+
+  // The browser process exited and took the web view with it, or the page hung and the user
+  // reloaded it: a web view in the same host area, at the address the recovery gave (in a new
+  // environment unless the browser is still there). A new web view whose browser process exits
+  // while it is being set up asks again; that turn comes once this one has ended. One that cannot
+  // be made is tried again with a growing wait, then at the connection page that says the page
+  // stopped working, so that the window is never left empty.
   void recreate_webview() {
     if (recreating_) return;
     // The window may let go of its handle while the runtime is awaited.
@@ -287,17 +384,34 @@ class Host final : public std::enable_shared_from_this<Host> {
     recreating_ = true;
     while (reopen_at_) {
       const Url address = *std::exchange(reopen_at_, std::nullopt);
+      const bool same_environment =
+          std::exchange(reopen_in_same_environment_, false) && environment_ && !browser_exited_;
       close_controller();
-      environment_.reset();
+      if (!same_environment) environment_.reset();
       runtime_.document_ended(label_.webview);
-      auto opened = open_webview(address);
+      auto opened = open_webview(address, same_environment);
       if (!opened && std::holds_alternative<WindowClosed>(opened.error())) break;
-      if (!opened && !reopen_at_) {
-        log::error("connection", "the web view could not be created again: " +
-                                     std::get<StepFailure>(opened.error()).what);
+      if (opened) {
+        failed_recreations_ = 0;
+      } else if (!reopen_at_) {
+        try_again_later(address, std::get<StepFailure>(opened.error()).what);
       }
     }
     recreating_ = false;
+  }
+
+  void try_again_later(const Url& address, const std::string& why) {
+    ++failed_recreations_;
+    log::error("connection", "the web view could not be created again (try " +
+                                 std::to_string(failed_recreations_) + "): " + why);
+    retry_at_ = address;
+    if (recreation_gave_up(failed_recreations_)) {
+      if (auto* recovery = runtime_.connection_recovery(label_.window)) {
+        retry_at_ = recovery->webview_lost(address);
+      }
+    }
+    const auto delay = std::chrono::milliseconds(recreation_retry_delay(failed_recreations_));
+    if (window_) SetTimer(window_, kRecreateTimer, UINT(delay.count()), nullptr);
   }
 
   Step add_document_start_scripts() {
@@ -352,10 +466,18 @@ class Host final : public std::enable_shared_from_this<Host> {
   std::wstring profile_folder_;
   std::optional<EnvironmentCreation> early_environment_;
   std::optional<Url> reopen_at_;
+  std::optional<Url> retry_at_;  // where the next try after a failed one opens the web view
+  bool reopen_in_same_environment_ = false;
   bool recreating_ = false;
+  unsigned failed_recreations_ = 0;  // in a row
+  unsigned environments_ = 0;        // made so far: an old one's browser exit counts for nothing
+  bool browser_exited_ = false;      // the current environment's browser process has ended
+  bool hears_browser_exit_ = false;  // the runtime says when it has
   bool minimised_ = false;
   std::optional<DevToolsPageClose> page_close_;
-  bool hears_question_ = false;  // whether the web view reports the leave-page question
+  PageEventFeed page_events_;
+  HangQuestion hang_question_;
+  bool hang_question_wanted_ = false;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;

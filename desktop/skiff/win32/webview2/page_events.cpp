@@ -20,6 +20,8 @@ struct Translator {
   Url current;
   // The navigation the runtime ended on its error page, until its NavigationCompleted.
   std::optional<UINT64> error_page;
+  // A script run in the hung page, until it completes.
+  bool probing = false;
 
   void handle(const PageEvent& event) { host.obey(events.handle(event)); }
 };
@@ -100,13 +102,24 @@ void on_process_failed(Translator& t, ICoreWebView2* sender,
                             address.url.value_or(t.current)});
 }
 
+// The hung page runs the script once it responds again (or its document is replaced).
+void probe_responsiveness(const std::shared_ptr<Translator>& t, ICoreWebView2* webview) {
+  if (!webview || t->probing) return;
+  auto done = make_handler<ICoreWebView2ExecuteScriptCompletedHandler>([t](HRESULT, LPCWSTR) {
+    t->probing = false;
+    t->handle(PageResponsive{});
+    return S_OK;
+  });
+  t->probing = SUCCEEDED(webview->ExecuteScript(L"0", done.get()));
+}
+
 }  // namespace
 
-Result<void, HRESULT> report_page_events(ICoreWebView2* webview, Runtime& runtime,
-                                         const WebviewLabel& label, const Url& opened_at,
-                                         PageEventHost host) {
+Result<PageEventFeed, HRESULT> report_page_events(ICoreWebView2* webview, Runtime& runtime,
+                                                  const WebviewLabel& label, const Url& opened_at,
+                                                  PageEventHost host) {
   auto t = std::make_shared<Translator>(
-      Translator{PageEvents(runtime, label), std::move(host), opened_at, std::nullopt});
+      Translator{PageEvents(runtime, label), std::move(host), opened_at, std::nullopt, false});
   EventRegistrationToken token{};
   HRESULT results[] = {
       webview->add_ContentLoading(
@@ -128,6 +141,9 @@ Result<void, HRESULT> report_page_events(ICoreWebView2* webview, Runtime& runtim
           make_handler<ICoreWebView2ProcessFailedEventHandler>(
               [t](ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) {
                 on_process_failed(*t, sender, *args);
+                int kind = -1;
+                args->get_ProcessFailedKind(&kind);
+                if (kind == kRenderProcessUnresponsive) probe_responsiveness(t, sender);
                 return S_OK;
               })
               .get(),
@@ -136,7 +152,13 @@ Result<void, HRESULT> report_page_events(ICoreWebView2* webview, Runtime& runtim
   for (HRESULT result : results) {
     if (FAILED(result)) return Failure{result};
   }
-  return {};
+  return PageEventFeed([t](const PageEvent& event) {
+    if (const auto* answer = std::get_if<HangAnswered>(&event); answer && !answer->document) {
+      t->handle(HangAnswered{answer->reload, t->current});
+      return;
+    }
+    t->handle(event);
+  });
 }
 
 }  // namespace skiff::win32::webview2

@@ -2,6 +2,7 @@
 // on our objects), against values written down from the WebView2 reference. A slot is counted
 // from the start of the interface's table: QueryInterface, AddRef and Release take 0 to 2.
 #include "skiff/win32/webview2/interfaces.hpp"
+#include "skiff/win32/webview2/browser_exit.hpp"
 #include "skiff/win32/webview2/memory_target.hpp"
 #include "skiff/win32/webview2/page_event_interfaces.hpp"
 #include "skiff/win32/webview2/request_filters.hpp"
@@ -44,6 +45,9 @@ const IdCase kIds[] = {
     {"ICoreWebView2", ICoreWebView2::iid, "76eceacb-0462-4d94-ac83-423a6793775e"},
     {"ICoreWebView2_19", kMemoryTargetInterface, "6921f954-79b0-437f-a997-c85811897c68"},
     {"ICoreWebView2_22", kRequestSourceKindsInterface, "db75dfc7-a857-4632-a398-6969dde26c0a"},
+    {"ICoreWebView2Environment5", kBrowserExitInterface, "319e423d-e0d7-4b8d-9254-ae9475de9b17"},
+    {"ICoreWebView2BrowserProcessExitedEventHandler",
+     ICoreWebView2BrowserProcessExitedEventHandler::iid, "fa504257-a216-4911-a860-fe8825712861"},
     {"ICoreWebView2Controller", ICoreWebView2Controller::iid,
      "4d00c0d1-9434-4eb6-8078-8697a560334f"},
     {"ICoreWebView2Controller4", ICoreWebView2Controller4::iid,
@@ -211,6 +215,7 @@ const SlotCase kSlots[] = {
     SLOT(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3),
     SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke, 3),
     SLOT(ICoreWebView2ProcessFailedEventHandler, Invoke, 3),
+    SLOT(ICoreWebView2BrowserProcessExitedEventHandler, Invoke, 3),
     // Closing through the DevTools protocol.
     SLOT(ICoreWebView2, CallDevToolsProtocolMethod, 36),
     SLOT(ICoreWebView2, GetDevToolsProtocolEventReceiver, 42),
@@ -230,6 +235,9 @@ TEST(WebView2Interfaces, MethodsSitInTheirDocumentedSlots) {
   for (const SlotCase& c : kSlots) {
     EXPECT_EQ(c.declared, c.documented) << c.method;
   }
+  // Reached by its slot, not declared.
+  EXPECT_EQ(kAddBrowserProcessExitedSlot, 12u)
+      << "ICoreWebView2Environment5::add_BrowserProcessExited";
 }
 
 TEST(WebView2Interfaces, RequestSourceKindsAreTheDocumentedValues) {

@@ -17,7 +17,8 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from sessions import Display  # noqa: E402
 from standin_program import (PATIENCE, PROGRAM, WINE_RUN, find_entry,  # noqa: E402
-                             find_main_window, program_environment, read_record, wait_until)
+                             find_main_window, log_file, log_size, program_environment,
+                             read_record, wait_until)
 from wine_session import windows_path  # noqa: E402
 
 QUESTION = "Page.javascriptDialogOpening"
@@ -27,17 +28,18 @@ ANSWER = "Page.javascriptDialogClosed"
 class Run:
     """One run of the program whose page answers closes with `answers`."""
 
-    def __init__(self, work, answers):
+    def __init__(self, work, answers, **more_env):
         self.record_path = os.path.join(work, "record.jsonl")
         script_path = os.path.join(work, "script.json")
         with open(script_path, "w", encoding="utf-8") as file:
             json.dump([{"name": "answers", "kind": "close_answers", "answers": answers}], file)
         self.display = Display(work)
         self.env = dict(self.display.env)
+        self.log_start = log_size()
         self.program = subprocess.Popen(
             [WINE_RUN, PROGRAM],
             env=program_environment(self.env, self.record_path,
-                                    SKIFF_STANDIN_SCRIPT=windows_path(script_path)),
+                                    SKIFF_STANDIN_SCRIPT=windows_path(script_path), **more_env),
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.await_entry("the page's script", event="script_played")
 
@@ -63,15 +65,19 @@ class Run:
                 self.program.kill()
             _, stderr = self.program.communicate()
             self.display.stop()
+        with open(log_file(), "rb") as log:
+            log.seek(self.log_start)
+            self.log = log.read().decode("utf-8")
         return status, read_record(self.record_path), stderr
 
 
 class ClosingWithStandIn(unittest.TestCase):
-    def run_program(self, answers, user):
+    def run_program(self, answers, user, **more_env):
         with tempfile.TemporaryDirectory() as work:
-            run = Run(work, answers)
+            run = Run(work, answers, **more_env)
             user(run)
             status, record, stderr = run.finish()
+        self.log = run.log
         self.assertEqual(status, 0, stderr)
         self.assertEqual([e for e in record if "unexpected" in e], [])
         return record
@@ -80,21 +86,55 @@ class ClosingWithStandIn(unittest.TestCase):
         return [(e["method"], e["answer"]) for e in record
                 if e.get("call") == "CallDevToolsProtocolMethod"]
 
+    def closing_lines(self):
+        return [line.split(" INFO closing: ", 1)[1] for line in self.log.splitlines()
+                if " INFO closing: " in line]
+
     def test_each_answer_of_the_page_ends_with_the_window_closed(self):
-        # The answer to one close, and how the window goes: with the page, or on a guard.
+        # The answer to one close, and how the window goes: with the page, or on a guard, as
+        # the log says.
+        came = "the window closed after Page.close: WindowCloseRequested came"
         cases = [
-            ("closes", "the page closed itself"),
-            ("silent", "no answer in time"),
-            ("fails", "the call failed"),
-            ("refuses", "the call was refused"),
+            ("closes", True, came),
+            # The guard's time runs from the call's completion, not from the user's click.
+            ("completes late, closes", True, came),
+            ("silent", False,
+             "the window closed after Page.close: no WindowCloseRequested within 2 s, the guard "
+             "fired"),
+            ("fails", False, "the window closed after Page.close: a DevTools protocol call failed"),
+            ("refuses", False, "the window closed: Page.close was refused"),
         ]
-        for answer, how in cases:
-            with self.subTest(answer=answer, how=how):
+        for answer, page_closes, line in cases:
+            with self.subTest(answer=answer):
                 record = self.run_program([answer], Run.close_window)
                 self.assertEqual(self.page_calls(record),
                                  [("Page.enable", ""), ("Page.close", answer)])
                 page_closed = any(e.get("event") == "close_requested" for e in record)
-                self.assertEqual(page_closed, answer == "closes")
+                self.assertEqual(page_closed, page_closes)
+                self.assertEqual(self.closing_lines(), [line])
+
+    def test_the_page_domain_is_on_before_the_first_close(self):
+        record = self.run_program(["closes"], Run.close_window)
+        processed = [e["method"] for e in record if e.get("event") == "devtools_call_processed"]
+        self.assertEqual(processed, ["Page.enable", "Page.close"])
+
+    def test_a_close_before_the_page_domain_is_on_closes_at_once(self):
+        record = self.run_program(["asks, never answered"], Run.close_window,
+                                  SKIFF_STANDIN_PAGE_ENABLE_DELAY_MS="3600000")
+        self.assertEqual(self.page_calls(record), [("Page.enable", "")])
+        self.assertEqual(self.closing_lines(), [])
+
+    def test_a_question_no_browser_handler_shows_is_answered_leave(self):
+        record = self.run_program(["asks, no browser handler"], Run.close_window)
+        self.assertEqual(self.page_calls(record),
+                         [("Page.enable", ""), ("Page.close", "asks, no browser handler"),
+                          ("Page.handleJavaScriptDialog", "")])
+        answer = next(e for e in record if e.get("method") == "Page.handleJavaScriptDialog"
+                      and e.get("call"))
+        self.assertEqual(answer["parameters"], {"accept": True})
+        self.assertTrue(any(e.get("event") == "close_requested" for e in record))
+        self.assertEqual(self.closing_lines(),
+                         ["the window closed after Page.close: WindowCloseRequested came"])
 
     def test_stay_keeps_the_window_and_the_next_close_asks_again(self):
         def user(run):
@@ -110,7 +150,7 @@ class ClosingWithStandIn(unittest.TestCase):
         record = self.run_program(["asks, stays late", "asks, leaves"], user)
         self.assertEqual(self.page_calls(record),
                          [("Page.enable", ""), ("Page.close", "asks, stays late"),
-                          ("Page.enable", ""), ("Page.close", "asks, leaves")])
+                          ("Page.close", "asks, leaves")])
         self.assertEqual([e["name"] for e in record if e.get("event") == "close_requested"],
                          ["Page.close"])
 

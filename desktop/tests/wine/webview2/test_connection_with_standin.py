@@ -28,9 +28,10 @@ STATE_REQUEST = {"name": "connection state", "kind": "resource", "method": "GET"
                  "uri": "http://skiff.localhost/connection-state"}
 
 
-def run_program(test_class, script, until, **more_env):
+def run_program(test_class, script, until, user=None, **more_env):
     """Runs the program with `script` until the record has an entry with the fields `until`,
-    then closes its window; keeps the record, the exit status and this run's log text."""
+    lets `user(record_path, env)` act, then closes its window; keeps the record, the exit status
+    and this run's log text."""
     work = tempfile.TemporaryDirectory()
     record_path = os.path.join(work.name, "record.jsonl")
     script_path = os.path.join(work.name, "script.json")
@@ -47,6 +48,8 @@ def run_program(test_class, script, until, **more_env):
     try:
         wait_until(lambda: find_entry(record_path, **until), "the record entry %r" % until)
         window = wait_until(lambda: find_main_window(env), "the program's window")
+        if user:
+            user(record_path, env)
         subprocess.run(["wmctrl", "-ic", hex(window)], env=env, check=True)
         test_class.exit_status = program.wait(timeout=PATIENCE)
     finally:
@@ -129,12 +132,12 @@ class AFailedNavigation(Recovery, unittest.TestCase):
 
 
 class ARenderProcessThatKeepsDying(Recovery, unittest.TestCase):
-    """The page's render process exits or hangs on each visit: the page is loaded again three
-    times, the fourth end within a minute shows the connection page."""
+    """The page's render process exits on each visit: the page is loaded again three times, the
+    fourth end in a row shows the connection page."""
 
     @classmethod
     def setUpClass(cls):
-        ends = [(1, 1), (2, 2), (3, 1), (4, 1)]  # (visit, process failed kind)
+        ends = [(1, 1), (2, 1), (3, 1), (4, 1)]  # (visit, process failed kind)
         run_program(cls, {
             ERP + "/": [{"name": "loaded", "kind": "navigation_completed", "success": True}] + [
                 {"name": "process end %d" % visit, "kind": "process_failed",
@@ -154,8 +157,94 @@ class ARenderProcessThatKeepsDying(Recovery, unittest.TestCase):
         reloads = re.findall(r"WARN connection: page process ended: reloading "
                              r"https://erp\.corvanta\.com/\n", self.log)
         self.assertEqual(len(reloads), 3, self.log)
-        self.assertIn("ERROR connection: page process ended more than 3 times within a minute: "
+        self.assertIn("ERROR connection: page process ended more than 3 times in a row: "
                       "the page stopped working\n", self.log)
+
+
+HANG_QUESTION = "^Corvanta ERP is not responding$"
+ASKED = "WARN connection: the page has not responded for a while: the user is asked\n"
+
+
+def hang_questions(env):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", HANG_QUESTION],
+                           env=env, capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def answer_hang_question(keys):
+    """The user who waits for the question and answers it with `keys`, once the runtime has
+    reported the hang again since it showed (which must bring no second question)."""
+    def user(record_path, env):
+        question = wait_until(lambda: hang_questions(env), "the question about the page")[0]
+        reports = len([e for e in read_record(record_path) if e.get("event") == "process_failed"])
+        wait_until(lambda: len([e for e in read_record(record_path)
+                                if e.get("event") == "process_failed"]) > reports + 1,
+                   "two more reports of the hang")
+        user.navigations_before_the_answer = [e["uri"] for e in read_record(record_path)
+                                              if e.get("call") == "Navigate"]
+        user.questions_before_the_answer = len(hang_questions(env))
+        if keys:
+            subprocess.run(["xdotool", "windowactivate", "--sync", question], env=env, check=True)
+            subprocess.run(["xdotool", "key", *keys], env=env, check=True)
+        wait_until(lambda: not hang_questions(env), "the question to go")
+        if not keys:
+            user.recovered_first = bool(find_entry(record_path, event="page_responds"))
+        wait_until(lambda: find_entry(record_path, event="page_responds")
+                   or find_entry(record_path, call="Close"), "the page to respond or go")
+    return user
+
+
+class APageThatHangs(Recovery):
+    """The page's script runs for a long time: the runtime reports the render process
+    unresponsive every 2 s until it responds again. The user is asked once, after a while, and
+    nothing is reloaded without the answer."""
+
+    keys = None
+    reports = 10
+
+    @classmethod
+    def setUpClass(cls):
+        cls.user = answer_hang_question(cls.keys)
+        run_program(cls, {
+            ERP + "/": [
+                {"name": "loaded", "kind": "navigation_completed", "success": True},
+                {"name": "long script", "kind": "hangs", "reports": cls.reports, "every_ms": 2000},
+            ],
+        }, {"event": "process_failed"}, cls.user)
+
+    def test_asks_once_and_reloads_nothing_before_the_answer(self):
+        self.assertEqual(self.user.navigations_before_the_answer, [ERP + "/"])
+        self.assertEqual(self.user.questions_before_the_answer, 1)
+        self.assertEqual(self.log.count(ASKED), 1, self.log)
+
+
+class WaitKeepsTheHungPage(APageThatHangs, unittest.TestCase):
+    keys = ["Return"]
+    reports = 14
+
+    def test_the_page_is_kept(self):
+        self.assertEqual(self.navigations(), [ERP + "/"])
+        self.assertIn("INFO connection: the user waits for the page\n", self.log)
+
+
+class APageThatRespondsAgainClosesTheQuestion(APageThatHangs, unittest.TestCase):
+    def test_the_question_goes_by_itself_and_the_page_is_kept(self):
+        self.assertTrue(self.user.recovered_first)
+        self.assertEqual(self.navigations(), [ERP + "/"])
+        self.assertIn("INFO connection: the page responds again\n", self.log)
+
+
+class ReloadPageMakesTheWebViewAgain(APageThatHangs, unittest.TestCase):
+    keys = ["alt+r"]
+    reports = 1000
+
+    def test_the_hung_web_view_is_closed_and_the_page_loaded_in_a_new_one(self):
+        self.assertEqual(self.navigations(), [ERP + "/", ERP + "/"])
+        closed = next(i for i, e in enumerate(self.record) if e.get("call") == "Close")
+        controllers = [i for i, e in enumerate(self.record)
+                       if e.get("call") == "CreateCoreWebView2Controller"]
+        self.assertEqual(len(controllers), 2)
+        self.assertLess(closed, controllers[1])
 
 
 class ABrowserProcessThatExits(Recovery, unittest.TestCase):
@@ -210,6 +299,95 @@ class ABrowserProcessThatExits(Recovery, unittest.TestCase):
 
     def test_the_gone_web_view_is_asked_nothing(self):
         self.assertEqual([e for e in self.record if e.get("webview_gone")], [])
+
+
+def browser_exit_script(**exit):
+    return {
+        ERP + "/": [
+            {"name": "to the orders", "kind": "navigation_completed", "uri": ERP + "/orders",
+             "success": True},
+            dict({"name": "browser process exited", "kind": "process_failed",
+                  "process_failed_kind": 0}, **exit),
+        ],
+        ERP + "/orders": [
+            {"name": "local origin", "kind": "resource", "method": "GET",
+             "uri": "http://skiff.localhost/"},
+        ],
+    }
+
+
+class BrowserExit(Recovery):
+    """The browser process exits; the runtime says so with ProcessFailed and, in no guaranteed
+    order, BrowserProcessExited, and the profile folder is free only after the latter. The web
+    view is made again, at the page the user was on, however the events come; a creation that
+    fails is tried again."""
+
+    def indexes(self, **fields):
+        return [i for i, e in enumerate(self.record)
+                if all(e.get(k) == v for k, v in fields.items())]
+
+    def test_no_environment_is_made_while_the_old_browser_holds_the_profile_folder(self):
+        self.assertEqual(self.indexes(event="profile_folder_in_use"), [])
+        exited = self.indexes(event="browser_process_exited")[0]
+        environments = self.indexes(call="CreateWebViewEnvironmentWithOptionsInternal")
+        self.assertLess(exited, environments[1])
+
+    def test_the_page_the_user_was_on_comes_back(self):
+        self.assertEqual(self.navigations(), [ERP + "/", ERP + "/orders"])
+
+
+class TheExitEventComesLater(BrowserExit, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        run_program(cls, browser_exit_script(exit_event="later"),
+                    {"event": "response", "name": "local origin"})
+
+
+class TheExitEventComesFirstAndTheFirstCreationIsRefused(BrowserExit, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        run_program(cls, browser_exit_script(exit_event="first"),
+                    {"event": "response", "name": "local origin"},
+                    SKIFF_STANDIN_REFUSE_CREATIONS="2")
+
+    def test_the_refused_creation_is_tried_again(self):
+        self.assertEqual(len(self.indexes(event="creation_refused")), 1)
+        self.assertEqual(len(self.indexes(call="CreateWebViewEnvironmentWithOptionsInternal")), 3)
+        self.assertIn("ERROR connection: the web view could not be created again (try 1): ",
+                      self.log)
+
+
+class ARuntimeWithoutTheExitEvent(BrowserExit, unittest.TestCase):
+    """Older runtimes lack ICoreWebView2Environment5: the web view is made again after a short
+    wait instead."""
+
+    @classmethod
+    def setUpClass(cls):
+        run_program(cls, browser_exit_script(), {"event": "response", "name": "local origin"},
+                    SKIFF_STANDIN_WITHOUT_ENVIRONMENT5="1")
+
+    def test_asks_for_no_event_it_does_not_have(self):
+        self.assertEqual(self.indexes(call="add_BrowserProcessExited"), [])
+        self.assertEqual(self.indexes(event="browser_process_exited")[0:1],
+                         self.indexes(event="browser_process_exited", heard=False)[0:1])
+
+
+class AWebViewThatCannotBeMadeAgain(Recovery, unittest.TestCase):
+    """Every try within a minute fails: the window shows the connection page saying that the
+    page stopped working, never nothing."""
+
+    @classmethod
+    def setUpClass(cls):
+        run_program(cls, dict(browser_exit_script(), **{CONNECTION_PAGE: [STATE_REQUEST]}),
+                    {"event": "response", "name": "connection state"},
+                    SKIFF_STANDIN_REFUSE_CREATIONS="2,3,4,5,6")
+
+    def test_the_connection_page_says_the_page_stopped_working(self):
+        self.assertEqual(self.navigations(), [ERP + "/", CONNECTION_PAGE])
+        self.assertEqual(self.connection_state(), {
+            "kind": "stopped-working", "address": ERP + "/orders", "retry": ERP + "/orders",
+            "retryIn": None})
+        self.assertIn("(try 5)", self.log)
 
 
 class ClosedWhileTheWebViewIsCreatedAgain(unittest.TestCase):

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "browser_exit.hpp"
 #include "devtools.hpp"
 #include "memory_target.hpp"
 #include "object.hpp"
@@ -169,6 +170,10 @@ class WebView final : public Object<ICoreWebView2> {
     record({{"call", "ExecuteScript"}, {"script", utf8(script)}});
     if (done) {
       auto handler = ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>::share(done);
+      if (page_->hung) {
+        page_->held_scripts.push_back(handler);
+        return S_OK;
+      }
       later([handler] { handler->Invoke(S_OK, L"null"); });
     }
     return S_OK;
@@ -192,9 +197,9 @@ class WebView final : public Object<ICoreWebView2> {
     UNEXPECTED(ICoreWebView2, remove_WebMessageReceived);
   }
   HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
-      LPCWSTR method, LPCWSTR,
+      LPCWSTR method, LPCWSTR parameters,
       ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* done) override {
-    return call_devtools_method(page_, utf8(method), done);
+    return call_devtools_method(page_, utf8(method), parameters ? utf8(parameters) : "", done);
   }
   HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32*) override {
     UNEXPECTED(ICoreWebView2, get_BrowserProcessId);
@@ -440,8 +445,26 @@ class Controller final : public Object<ICoreWebView2Controller4> {
   ComPtr<WebView> webview_;
 };
 
-class Environment final : public Object<ICoreWebView2Environment> {
+// ICoreWebView2Environment up to Environment5, in the documented order of their methods; the
+// stand-in has only the BrowserProcessExited event of those the base does not declare.
+struct EnvironmentThroughEnvironment5 : ICoreWebView2Environment {
+  virtual HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR*) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown*,
+                                                                   EventRegistrationToken*) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateWebResourceRequest(LPCWSTR, LPCWSTR, IStream*, LPCWSTR,
+                                                             IUnknown**) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionController(HWND, IUnknown*) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2PointerInfo(IUnknown**) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetAutomationProviderForWindow(HWND, IUnknown**) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(
+      ICoreWebView2BrowserProcessExitedEventHandler*, EventRegistrationToken*) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken) = 0;
+};
+
+class Environment final : public Object<EnvironmentThroughEnvironment5> {
  public:
+  Environment() { environment_made(); }
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
     RECT client{};
@@ -470,9 +493,45 @@ class Environment final : public Object<ICoreWebView2Environment> {
     *response = make_response(content, status, reason, headers);
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR*) override {
+    UNEXPECTED(ICoreWebView2Environment, get_BrowserVersionString);
+  }
+  HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown*,
+                                                           EventRegistrationToken*) override {
+    UNEXPECTED(ICoreWebView2Environment, add_NewBrowserVersionAvailable);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) override {
+    UNEXPECTED(ICoreWebView2Environment, remove_NewBrowserVersionAvailable);
+  }
+  HRESULT STDMETHODCALLTYPE CreateWebResourceRequest(LPCWSTR, LPCWSTR, IStream*, LPCWSTR,
+                                                     IUnknown**) override {
+    UNEXPECTED(ICoreWebView2Environment2, CreateWebResourceRequest);
+  }
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionController(HWND, IUnknown*) override {
+    UNEXPECTED(ICoreWebView2Environment3, CreateCoreWebView2CompositionController);
+  }
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2PointerInfo(IUnknown**) override {
+    UNEXPECTED(ICoreWebView2Environment3, CreateCoreWebView2PointerInfo);
+  }
+  HRESULT STDMETHODCALLTYPE GetAutomationProviderForWindow(HWND, IUnknown**) override {
+    UNEXPECTED(ICoreWebView2Environment4, GetAutomationProviderForWindow);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                           EventRegistrationToken* token) override {
+    add_browser_exit_handler(this, handler);
+    token->value = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken) override {
+    UNEXPECTED(ICoreWebView2Environment5, remove_BrowserProcessExited);
+  }
 
  private:
-  bool answers(REFIID id) const override { return IsEqualIID(id, ICoreWebView2Environment::iid); }
+  bool answers(REFIID id) const override {
+    return IsEqualIID(id, ICoreWebView2Environment::iid) ||
+           (offers_browser_exit_event() && IsEqualIID(id, kBrowserExitInterface));
+  }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "browser.hpp"
+#include "browser_exit.hpp"
 #include "object.hpp"
 #include "page.hpp"
 #include "record.hpp"
@@ -101,7 +102,9 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
   if (!done) return E_POINTER;
   standin::set_window_thread();
   auto handler = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(done);
+  static int creations = 0;
   HRESULT outcome = std::exchange(next_environment_failure, S_OK);
+  if (SUCCEEDED(outcome)) outcome = standin::creation_outcome(++creations);
   auto complete = [handler, outcome] {
     if (FAILED(outcome)) {
       standin::record({{"event", "environment_failed"}});

@@ -404,7 +404,11 @@ void play_from(std::shared_ptr<Page> page, std::shared_ptr<const nlohmann::json>
       when_told([page, events, next] { play_from(page, events, next + 1); });
       return;
     }
-    play_event(*page, event);
+    if (event.value("kind", "") == "hangs") {
+      play_hang(page, event);
+    } else {
+      play_event(*page, event);
+    }
     play_from(page, events, next + 1);
   });
 }

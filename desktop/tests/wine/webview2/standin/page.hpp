@@ -31,6 +31,9 @@ struct Page {
   std::string uri;              // the address of the last navigation, the web view's Source
   UINT64 navigation_id = 0;     // the last navigation's, as its events carry it
   bool browser_exited = false;  // a played browser process exit took the web view with it
+  // While the page hangs it runs no script: ExecuteScript completes once it responds again.
+  bool hung = false;
+  std::vector<ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>> held_scripts;
   std::vector<RequestFilter> filters;
   std::vector<std::string> scripts;
   bool closed = false;
@@ -39,6 +42,7 @@ struct Page {
   std::map<std::string, std::vector<ComPtr<ICoreWebView2DevToolsProtocolEventReceivedEventHandler>>>
       devtools_events;
   bool page_domain_enabled = false;
+  bool dialog_waits_for_protocol = false;  // a question no browser handler shows
   std::deque<std::string> close_answers;
 };
 

@@ -1,7 +1,11 @@
 #include "page_events.hpp"
 
+#include "browser_exit.hpp"
 #include "object.hpp"
 #include "record.hpp"
+#include "scheduler.hpp"
+
+#include <utility>
 #include "skiff/win32/webview2/page_event_interfaces.hpp"
 
 namespace standin {
@@ -75,7 +79,42 @@ std::vector<ComPtr<Handler>> subscribed(const std::vector<ComPtr<IUnknown>>& han
   return typed;
 }
 
+void raise_process_failed(Page& page, int process, const std::string& name) {
+  auto handlers = subscribed<ICoreWebView2ProcessFailedEventHandler>(page.process_failed);
+  auto args = ComPtr<ICoreWebView2ProcessFailedEventArgs>::adopt(new ProcessFailedArgs(process));
+  ICoreWebView2* sender = page.webview;
+  for (const auto& handler : handlers) handler->Invoke(sender, args.get());
+  record({{"event", "process_failed"}, {"name", name}});
+}
+
+void responds_again(Page& page) {
+  page.hung = false;
+  record({{"event", "page_responds"}});
+  for (const auto& handler : std::exchange(page.held_scripts, {})) {
+    handler->Invoke(S_OK, L"null");
+  }
+}
+
+// The hang's report `report` of `reports`; a page that ended meanwhile hangs no more.
+void report_hang(std::shared_ptr<Page> page, int report, int reports, unsigned every_ms,
+                 std::string name) {
+  if (page->closed) return;
+  if (report == reports) {
+    responds_again(*page);
+    return;
+  }
+  raise_process_failed(*page, 2, name);
+  after(every_ms, [page, report, reports, every_ms, name] {
+    report_hang(page, report + 1, reports, every_ms, name);
+  });
+}
+
 }  // namespace
+
+void play_hang(std::shared_ptr<Page> page, const nlohmann::json& event) {
+  page->hung = true;
+  report_hang(page, 0, event.at("reports"), event.at("every_ms"), event.value("name", "hangs"));
+}
 
 bool play_page_event(Page& page, const std::string& kind, const nlohmann::json& event) {
   std::string name = event.value("name", kind);
@@ -101,11 +140,11 @@ bool play_page_event(Page& page, const std::string& kind, const nlohmann::json& 
     auto handlers = subscribed<ICoreWebView2ProcessFailedEventHandler>(page.process_failed);
     if (handlers.empty()) return false;
     const int process = event.value("process_failed_kind", 1);
-    if (process == 0) page.browser_exited = true;
-    auto args = ComPtr<ICoreWebView2ProcessFailedEventArgs>::adopt(new ProcessFailedArgs(process));
-    ICoreWebView2* sender = page.webview;
-    for (const auto& handler : handlers) handler->Invoke(sender, args.get());
-    record({{"event", "process_failed"}, {"name", name}});
+    if (process == 0) {
+      page.browser_exited = true;
+      browser_exits(event);
+    }
+    raise_process_failed(page, process, name);
     return true;
   }
   return false;
