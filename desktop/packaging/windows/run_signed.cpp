@@ -19,15 +19,14 @@
 //   3  wrong arguments
 //   4  as 0, but the certificates' revocation could not be checked (no revocation service)
 #include <windows.h>
-// wintrust.h needs the declarations of windows.h first.
-#include <softpub.h>
-#include <wintrust.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "authenticode/signature.hpp"
+#include "authenticode/system_library.hpp"
 #include "opener/windows_path_rules.hpp"
 #include "skiff/core/platform/windows/text.hpp"
 
@@ -46,40 +45,24 @@ std::string utf8(const std::wstring& text) {
 // wintrust.dll, crypt32.dll and version.dll are not known DLLs: imported, they would be looked for
 // first beside this program, in the installer's temporary folder, which for an installer run as
 // SYSTEM lies under C:\Windows\Temp, where any local user may put files. They are loaded from the
-// system folder only, before anything of theirs runs.
-struct TrustFunctions {
-  decltype(&WinVerifyTrust) verify_trust;
-  decltype(&WTHelperProvDataFromStateData) provider_data;
-  decltype(&WTHelperGetProvSignerFromChain) provider_signer;
-  decltype(&WTHelperGetProvCertFromChain) provider_certificate;
-  decltype(&CertVerifyCertificateChainPolicy) verify_chain_policy;
+// system folder only, before anything of theirs runs: the signature check loads its own, and
+// these, for the signer's name and the version information, are loaded here.
+struct FileFunctions {
   decltype(&CertGetNameStringW) certificate_name;
   decltype(&GetFileVersionInfoSizeW) version_info_size;
   decltype(&GetFileVersionInfoW) version_info;
   decltype(&VerQueryValueW) version_value;
 };
 
-template <class Function>
-bool load_function(HMODULE library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-  return function != nullptr;
-}
-
-std::optional<TrustFunctions> load_trust_functions() {
-  HMODULE wintrust = LoadLibraryExW(L"wintrust.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  HMODULE crypt32 = LoadLibraryExW(L"crypt32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  HMODULE version = LoadLibraryExW(L"version.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  TrustFunctions functions{};
-  if (!wintrust || !crypt32 || !version ||
-      !load_function(wintrust, "WinVerifyTrust", functions.verify_trust) ||
-      !load_function(wintrust, "WTHelperProvDataFromStateData", functions.provider_data) ||
-      !load_function(wintrust, "WTHelperGetProvSignerFromChain", functions.provider_signer) ||
-      !load_function(wintrust, "WTHelperGetProvCertFromChain", functions.provider_certificate) ||
-      !load_function(crypt32, "CertVerifyCertificateChainPolicy", functions.verify_chain_policy) ||
-      !load_function(crypt32, "CertGetNameStringW", functions.certificate_name) ||
-      !load_function(version, "GetFileVersionInfoSizeW", functions.version_info_size) ||
-      !load_function(version, "GetFileVersionInfoW", functions.version_info) ||
-      !load_function(version, "VerQueryValueW", functions.version_value)) {
+std::optional<FileFunctions> load_file_functions() {
+  using corvanta::authenticode::load_system_function;
+  FileFunctions functions{};
+  if (!corvanta::authenticode::available() ||
+      !load_system_function(L"crypt32.dll", "CertGetNameStringW", functions.certificate_name) ||
+      !load_system_function(L"version.dll", "GetFileVersionInfoSizeW",
+                            functions.version_info_size) ||
+      !load_system_function(L"version.dll", "GetFileVersionInfoW", functions.version_info) ||
+      !load_system_function(L"version.dll", "VerQueryValueW", functions.version_value)) {
     return std::nullopt;
   }
   return functions;
@@ -96,76 +79,37 @@ struct Verdict {
   LONG microsoft_root = ERROR_SUCCESS;
 };
 
-// The signer's chain under a chain policy, the Authenticode one unless another is named: Windows
-// checks that one inside WinVerifyTrust, but not every implementation of WinVerifyTrust refuses
-// an untrusted root, so it is checked again.
-LONG chain_status(const TrustFunctions& trust, PCCERT_CHAIN_CONTEXT chain,
-                  LPCSTR policy_id = CERT_CHAIN_POLICY_AUTHENTICODE) {
-  if (!chain) return CERT_E_CHAINING;
-  CERT_CHAIN_POLICY_PARA policy{};
-  policy.cbSize = sizeof policy;
-  CERT_CHAIN_POLICY_STATUS status{};
-  status.cbSize = sizeof status;
-  if (!trust.verify_chain_policy(policy_id, chain, &policy, &status)) {
-    return static_cast<LONG>(GetLastError());
-  }
-  return static_cast<LONG>(status.dwError);
-}
-
-Verdict verify(const TrustFunctions& trust, HANDLE file, const wchar_t* path, DWORD revocation) {
-  WINTRUST_FILE_INFO file_info{};
-  file_info.cbStruct = sizeof file_info;
-  file_info.pcwszFilePath = path;
-  file_info.hFile = file;
-
-  WINTRUST_DATA data{};
-  data.cbStruct = sizeof data;
-  data.dwUIChoice = WTD_UI_NONE;
-  data.fdwRevocationChecks = revocation;
-  if (revocation != WTD_REVOKE_NONE) data.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
-  data.dwUnionChoice = WTD_CHOICE_FILE;
-  data.pFile = &file_info;
-  data.dwStateAction = WTD_STATEACTION_VERIFY;
-
-  GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+Verdict verify(const FileFunctions& functions, HANDLE file, const wchar_t* path, DWORD revocation) {
+  const corvanta::authenticode::Signature signature(path, file, revocation);
   Verdict verdict;
-  verdict.status = trust.verify_trust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+  verdict.status = signature.status();
   if (verdict.status == ERROR_SUCCESS) {
-    CRYPT_PROVIDER_DATA* provider = trust.provider_data(data.hWVTStateData);
-    CRYPT_PROVIDER_SGNR* signer = provider ? trust.provider_signer(provider, 0, FALSE, 0) : nullptr;
-    CRYPT_PROVIDER_CERT* certificate = signer ? trust.provider_certificate(signer, 0) : nullptr;
-    verdict.status = certificate ? chain_status(trust, signer->pChainContext) : TRUST_E_NOSIGNATURE;
-    if (verdict.status == ERROR_SUCCESS) {
-      wchar_t name[256] = {};
-      trust.certificate_name(certificate->pCert, CERT_NAME_ATTR_TYPE, 0,
-                             const_cast<char*>(szOID_COMMON_NAME), name, 256);
-      verdict.signer = name;
-      // Microsoft's root policy: the chain's root carries one of Microsoft's root keys.
-      if (verdict.signer == kMicrosoftPublisher) {
-        verdict.microsoft_root =
-            chain_status(trust, signer->pChainContext, CERT_CHAIN_POLICY_MICROSOFT_ROOT);
-      }
+    wchar_t name[256] = {};
+    functions.certificate_name(signature.signer_certificate(), CERT_NAME_ATTR_TYPE, 0,
+                               const_cast<char*>(szOID_COMMON_NAME), name, 256);
+    verdict.signer = name;
+    // Microsoft's root policy: the chain's root carries one of Microsoft's root keys.
+    if (verdict.signer == kMicrosoftPublisher) {
+      verdict.microsoft_root = signature.chain_status(CERT_CHAIN_POLICY_MICROSOFT_ROOT);
     }
   }
-  data.dwStateAction = WTD_STATEACTION_CLOSE;
-  trust.verify_trust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
   return verdict;
 }
 
 // The file descriptions of the file's version information, one per language it carries.
-std::vector<std::wstring> file_descriptions(const TrustFunctions& trust, const wchar_t* path) {
+std::vector<std::wstring> file_descriptions(const FileFunctions& functions, const wchar_t* path) {
   DWORD ignored = 0;
-  const DWORD size = trust.version_info_size(path, &ignored);
+  const DWORD size = functions.version_info_size(path, &ignored);
   std::vector<unsigned char> info(size);
-  if (size == 0 || !trust.version_info(path, 0, size, info.data())) return {};
+  if (size == 0 || !functions.version_info(path, 0, size, info.data())) return {};
   struct Translation {
     WORD language;
     WORD code_page;
   };
   Translation* translations = nullptr;
   UINT bytes = 0;
-  if (!trust.version_value(info.data(), L"\\VarFileInfo\\Translation",
-                           reinterpret_cast<void**>(&translations), &bytes)) {
+  if (!functions.version_value(info.data(), L"\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translations), &bytes)) {
     return {};
   }
   std::vector<std::wstring> descriptions;
@@ -175,7 +119,7 @@ std::vector<std::wstring> file_descriptions(const TrustFunctions& trust, const w
                   translations[i].language, translations[i].code_page);
     wchar_t* text = nullptr;
     UINT length = 0;
-    if (trust.version_value(info.data(), name, reinterpret_cast<void**>(&text), &length) &&
+    if (functions.version_value(info.data(), name, reinterpret_cast<void**>(&text), &length) &&
         length > 0) {
       descriptions.emplace_back(text);
     }
@@ -227,8 +171,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   // Every library this process loads from now on comes from the system folder.
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-  const std::optional<TrustFunctions> trust = load_trust_functions();
-  if (!trust) {
+  const std::optional<FileFunctions> functions = load_file_functions();
+  if (!functions) {
     std::printf("refused: the system's signature check cannot be loaded (error %lu)\n",
                 GetLastError());
     return kRefused;
@@ -242,11 +186,11 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("refused: cannot open %s (error %lu)\n", utf8(program).c_str(), GetLastError());
     return kRefused;
   }
-  Verdict verdict = verify(*trust, file, program, WTD_REVOKE_WHOLECHAIN);
+  Verdict verdict = verify(*functions, file, program, WTD_REVOKE_WHOLECHAIN);
   // Revocation that cannot be checked (no revocation service answers) is no refusal.
   const bool revocation_checked = verdict.status != CERT_E_REVOCATION_FAILURE;
-  if (!revocation_checked) verdict = verify(*trust, file, program, WTD_REVOKE_NONE);
-  const std::vector<std::wstring> descriptions = file_descriptions(*trust, program);
+  if (!revocation_checked) verdict = verify(*functions, file, program, WTD_REVOKE_NONE);
+  const std::vector<std::wstring> descriptions = file_descriptions(*functions, program);
   int outcome = kRefused;
   if (verdict.status != ERROR_SUCCESS) {
     std::printf("refused: the signature does not verify (0x%08lX)\n",

@@ -6,12 +6,14 @@
 
 #include <vector>
 
+#include "authenticode/system_library.hpp"
 #include "skiff/core/platform/windows/text.hpp"
-#include "updates/windows/system_library.hpp"
 
 namespace corvanta::updates::windows {
 
 namespace {
+
+using authenticode::load_system_function;
 
 struct WinHttp {
   decltype(&WinHttpOpen) open;

@@ -1,19 +1,20 @@
 #include "updates/windows/installer_checks.hpp"
 
 #include <windows.h>
-// bcrypt.h, softpub.h and wintrust.h need the declarations of windows.h first.
+// bcrypt.h needs the declarations of windows.h first.
 #include <bcrypt.h>
-#include <softpub.h>
-#include <wintrust.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "updates/windows/system_library.hpp"
+#include "authenticode/signature.hpp"
+#include "authenticode/system_library.hpp"
 
 namespace corvanta::updates::windows {
 
 namespace {
+
+using authenticode::load_system_function;
 
 struct Hashing {
   decltype(&BCryptOpenAlgorithmProvider) open_provider;
@@ -22,14 +23,6 @@ struct Hashing {
   decltype(&BCryptFinishHash) finish_hash;
   decltype(&BCryptDestroyHash) destroy_hash;
   decltype(&BCryptCloseAlgorithmProvider) close_provider;
-};
-
-struct Trust {
-  decltype(&WinVerifyTrust) verify_trust;
-  decltype(&WTHelperProvDataFromStateData) provider_data;
-  decltype(&WTHelperGetProvSignerFromChain) provider_signer;
-  decltype(&WTHelperGetProvCertFromChain) provider_certificate;
-  decltype(&CertVerifyCertificateChainPolicy) verify_chain_policy;
 };
 
 const Hashing* hashing() {
@@ -47,40 +40,10 @@ const Hashing* hashing() {
   return loaded;
 }
 
-const Trust* trust() {
-  static const Trust* loaded = []() -> const Trust* {
-    static Trust functions{};
-    bool ok = load_system_function(L"wintrust.dll", "WinVerifyTrust", functions.verify_trust) &&
-              load_system_function(L"wintrust.dll", "WTHelperProvDataFromStateData",
-                                   functions.provider_data) &&
-              load_system_function(L"wintrust.dll", "WTHelperGetProvSignerFromChain",
-                                   functions.provider_signer) &&
-              load_system_function(L"wintrust.dll", "WTHelperGetProvCertFromChain",
-                                   functions.provider_certificate) &&
-              load_system_function(L"crypt32.dll", "CertVerifyCertificateChainPolicy",
-                                   functions.verify_chain_policy);
-    return ok ? &functions : nullptr;
-  }();
-  return loaded;
-}
-
 std::string hex_status(LONG status) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(status));
   return text;
-}
-
-// The Authenticode chain policy over the signer's chain: Windows checks it inside
-// WinVerifyTrust, but not every implementation of WinVerifyTrust refuses an untrusted root.
-LONG chain_status(const Trust& api, PCCERT_CHAIN_CONTEXT chain) {
-  if (!chain) return CERT_E_CHAINING;
-  CERT_CHAIN_POLICY_PARA policy{};
-  policy.cbSize = sizeof policy;
-  CERT_CHAIN_POLICY_STATUS status{};
-  status.cbSize = sizeof status;
-  if (!api.verify_chain_policy(CERT_CHAIN_POLICY_AUTHENTICODE, chain, &policy, &status))
-    return static_cast<LONG>(GetLastError());
-  return static_cast<LONG>(status.dwError);
 }
 
 }  // namespace
@@ -119,35 +82,14 @@ skiff::Result<std::string> sha256_of_file(const std::wstring& path) {
 }
 
 skiff::Result<std::string> signer_certificate(const std::wstring& path) {
-  const Trust* api = trust();
-  if (!api) return skiff::Failure{"the system's signature check cannot be loaded"};
-  WINTRUST_FILE_INFO file_info{};
-  file_info.cbStruct = sizeof file_info;
-  file_info.pcwszFilePath = path.c_str();
-  WINTRUST_DATA data{};
-  data.cbStruct = sizeof data;
-  data.dwUIChoice = WTD_UI_NONE;
-  data.fdwRevocationChecks = WTD_REVOKE_NONE;
-  data.dwUnionChoice = WTD_CHOICE_FILE;
-  data.pFile = &file_info;
-  data.dwStateAction = WTD_STATEACTION_VERIFY;
-  GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-  LONG status = api->verify_trust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-  std::string encoded;
-  if (status == ERROR_SUCCESS) {
-    CRYPT_PROVIDER_DATA* provider = api->provider_data(data.hWVTStateData);
-    CRYPT_PROVIDER_SGNR* signer = provider ? api->provider_signer(provider, 0, FALSE, 0) : nullptr;
-    CRYPT_PROVIDER_CERT* certificate = signer ? api->provider_certificate(signer, 0) : nullptr;
-    status = certificate ? chain_status(*api, signer->pChainContext) : TRUST_E_NOSIGNATURE;
-    if (status == ERROR_SUCCESS)
-      encoded.assign(reinterpret_cast<const char*>(certificate->pCert->pbCertEncoded),
-                     certificate->pCert->cbCertEncoded);
-  }
-  data.dwStateAction = WTD_STATEACTION_CLOSE;
-  api->verify_trust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-  if (status != ERROR_SUCCESS)
-    return skiff::Failure{"its signature does not verify (" + hex_status(status) + ")"};
-  return encoded;
+  if (!authenticode::available())
+    return skiff::Failure{"the system's signature check cannot be loaded"};
+  const authenticode::Signature signature(path.c_str(), nullptr, WTD_REVOKE_NONE);
+  if (signature.status() != ERROR_SUCCESS)
+    return skiff::Failure{"its signature does not verify (" + hex_status(signature.status()) + ")"};
+  PCCERT_CONTEXT certificate = signature.signer_certificate();
+  return std::string(reinterpret_cast<const char*>(certificate->pbCertEncoded),
+                     certificate->cbCertEncoded);
 }
 
 skiff::Result<> signed_like(const std::wstring& installer, const std::wstring& program) {

@@ -1,10 +1,10 @@
 #pragma once
-// Functions of system libraries that are not known DLLs (winhttp, wintrust, crypt32, bcrypt):
-// imported, they would be looked for first beside the program; they are loaded from the system
-// folder only.
+// Functions of system libraries that are not known DLLs (wintrust, crypt32, version, winhttp,
+// bcrypt): imported, they would be looked for first beside the program; they are loaded from the
+// system folder only.
 #include <windows.h>
 
-namespace corvanta::updates::windows {
+namespace corvanta::authenticode {
 
 template <class Function>
 bool load_system_function(const wchar_t* library, const char* name, Function& function) {
@@ -15,4 +15,4 @@ bool load_system_function(const wchar_t* library, const char* name, Function& fu
   return function != nullptr;
 }
 
-}  // namespace corvanta::updates::windows
+}  // namespace corvanta::authenticode
