@@ -24,7 +24,9 @@ field.addEventListener('input', () => {
 });
 report('ready', true);
 """
-TWENTY_SECONDS = 20000
+# Long enough for the question (about 10 s after the engine finds the page hung) to come with
+# room to spare in the slow sanitizer build.
+THIRTY_SECONDS = 30000
 FOR_EVER = 3600 * 1000
 
 
@@ -56,7 +58,7 @@ class UnresponsivePageTest(EndToEndTest):
         wait_until(lambda: not self.questions(client), "the question to go")
 
     def test_wait_keeps_the_page_and_what_was_typed(self):
-        client = self.open_busy_form(TWENTY_SECONDS)
+        client = self.open_busy_form(THIRTY_SECONDS)
         self.answer(client, "alt+w")
         self.assertEqual(self.server.report("responding"), "order 42#")
         self.assertEqual(self.server.requests.count("/"), 1)
@@ -71,7 +73,7 @@ class UnresponsivePageTest(EndToEndTest):
         self.assertEqual(client.close(), 0)
 
     def test_a_page_that_responds_again_closes_the_question(self):
-        client = self.open_busy_form(TWENTY_SECONDS)
+        client = self.open_busy_form(THIRTY_SECONDS)
         self.question(client)
         self.assertEqual(self.server.report("responding"), "order 42#")
         wait_until(lambda: not self.questions(client), "the question to go by itself")

@@ -47,7 +47,13 @@ class WineSession:
         self.folder = tempfile.mkdtemp(prefix="corvanta-wine-")
         self.screen = screen
         self.env = dict(os.environ)
+        # A new prefix links its Desktop and Documents folders to the home folder: a home of
+        # its own keeps what a test puts there (an installer's desktop shortcut) from meeting
+        # another test's, and out of the user's home.
+        home = os.path.join(self.folder, "home")
+        os.mkdir(home)
         self.env.update({
+            "HOME": home,
             "WINEPREFIX": os.path.join(self.folder, "prefix"),
             "WINEDEBUG": "-all",
             # No Gecko or Mono installers, no menu entries or file associations on the host.
