@@ -7,21 +7,11 @@
 
 #include <string>
 
+#include "skiff/win32/task_dialog.hpp"
+
 namespace skiff::win32 {
 
 namespace {
-
-using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-
-// TaskDialogIndirect exists only in version 6 of the common controls, which the program's
-// manifest selects; it is looked up at run time so that a missing dependency cannot keep the
-// program from starting.
-TaskDialogIndirectFn find_task_dialog() {
-  HMODULE controls = LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (!controls) return nullptr;
-  return reinterpret_cast<TaskDialogIndirectFn>(
-      reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")));
-}
 
 HRESULT CALLBACK on_dialog_event(HWND, UINT notification, WPARAM, LPARAM lparam, LONG_PTR) {
   if (notification == TDN_HYPERLINK_CLICKED) {

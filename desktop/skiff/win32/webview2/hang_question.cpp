@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "skiff/core/platform/windows/text.hpp"
+#include "skiff/win32/task_dialog.hpp"
 
 namespace skiff::win32::webview2 {
 
@@ -13,17 +14,6 @@ constexpr int kReload = 101;
 constexpr wchar_t kExplanation[] =
     L"The page is busy and does not answer. Wait for it, or reload it: what was typed into it "
     L"since it stopped answering is then lost.";
-
-using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-
-// In version 6 of the common controls only, which the program's manifest selects: looked up at
-// run time, as for the missing-runtime dialog.
-TaskDialogIndirectFn find_task_dialog() {
-  HMODULE controls = LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (!controls) return nullptr;
-  return reinterpret_cast<TaskDialogIndirectFn>(
-      reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")));
-}
 
 }  // namespace
 
