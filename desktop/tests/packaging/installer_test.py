@@ -6,7 +6,6 @@ tests."""
 import argparse
 import getpass
 import hashlib
-import http.server
 import os
 import re
 import shutil
@@ -16,12 +15,12 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import wine_session  # noqa: E402
+from loopback_server import LoopbackServer, send  # noqa: E402
 from wine_session import FAIL_FAST_STATUS, TITLE, WithSession, windows_path  # noqa: E402
 
 ARGS = None
@@ -53,32 +52,13 @@ def build_installer(output, version, environment=None, defines=()):
     return output
 
 
-class BootstrapperServer:
+class BootstrapperServer(LoopbackServer):
     """A local HTTP server standing in for the bootstrapper's address; it counts requests."""
 
     def __init__(self, body=b""):
-        self.requests = []
-        server = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def do_GET(self):
-                server.requests.append(self.path)
-                self.send_response(200)
-                self.send_header("Content-Type", "application/octet-stream")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}{BOOTSTRAPPER_PATH}"
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def stop(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+        super().__init__(lambda request: send(request, body, headers=[
+            ("Content-Type", "application/octet-stream")]))
+        self.url = self.base + BOOTSTRAPPER_PATH
 
 
 class RefusingAddress:

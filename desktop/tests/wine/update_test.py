@@ -8,20 +8,19 @@ with throwaway certificates that the prefix trusts as roots."""
 import argparse
 import glob
 import hashlib
-import http.server
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "packaging"))
 from installer_test import TestCertificate, trusted_root_entries  # noqa: E402
+from loopback_server import LoopbackServer, send  # noqa: E402
 from wine_session import WithSession, windows_path  # noqa: E402
 
 ARGS = None
@@ -29,53 +28,33 @@ RUNNING = "1.0.0"
 POLICY_KEY = "Software\\Policies\\Corvanta\\ERP"
 
 
-class ReleaseServer:
+class ReleaseServer(LoopbackServer):
     """The releases folder on the loopback: a feed and an installer, with Range requests
     answered as a web server does; it records each request's path and range."""
 
     def __init__(self):
         self.files = {}
-        self.requests = []
-        server = self
+        super().__init__(self.respond,
+                         record=lambda request: (request.path, request.headers.get("Range")))
 
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def do_GET(self):
-                server.requests.append((self.path, self.headers.get("Range")))
-                body = server.files.get(self.path)
-                if isinstance(body, str):
-                    self.send_response(302)
-                    self.send_header("Location", body)
-                    self.send_header("Content-Length", "0")
-                    self.end_headers()
-                    return
-                if body is None:
-                    self.send_error(404)
-                    return
-                start = 0
-                ranged = self.headers.get("Range", "")
-                if ranged.startswith("bytes=") and ranged.endswith("-"):
-                    start = int(ranged[6:-1])
-                    if start >= len(body):
-                        self.send_error(416)
-                        return
-                    self.send_response(206)
-                    self.send_header("Content-Range", f"bytes {start}-{len(body) - 1}/{len(body)}")
-                else:
-                    self.send_response(200)
-                self.send_header("Content-Length", str(len(body) - start))
-                self.end_headers()
-                self.wfile.write(body[start:])
-
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.base = f"http://127.0.0.1:{self.httpd.server_address[1]}"
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def stop(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+    def respond(self, request):
+        body = self.files.get(request.path)
+        if isinstance(body, str):
+            send(request, b"", 302, [("Location", body)])
+            return
+        if body is None:
+            request.send_error(404)
+            return
+        ranged = request.headers.get("Range", "")
+        if ranged.startswith("bytes=") and ranged.endswith("-"):
+            start = int(ranged[6:-1])
+            if start >= len(body):
+                request.send_error(416)
+                return
+            send(request, body[start:], 206,
+                 [("Content-Range", f"bytes {start}-{len(body) - 1}/{len(body)}")])
+        else:
+            send(request, body)
 
 
 def signed_copy(program, certificate, folder, name):

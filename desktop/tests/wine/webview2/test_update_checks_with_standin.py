@@ -7,16 +7,15 @@ a per-machine install would: the user's policy "notify" makes it check.
 Environment (set by CTest): as for test_program_with_standin.py, and UPDATE_FEED_PORT, the port
 of the feed address compiled into the test build.
 """
-import http.server
 import json
 import os
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from loopback_server import LoopbackServer, send  # noqa: E402
 from sessions import Display  # noqa: E402
 from standin_program import (PATIENCE, PROGRAM, WINE_RUN, find_entry,  # noqa: E402
                              find_main_window, log_file, log_size, program_environment,
@@ -28,30 +27,12 @@ FEED = {"version": "0.9.0", "url": f"http://127.0.0.1:{os.environ.get('UPDATE_FE
         "size": 1, "sha256": "0" * 64, "notes": ""}
 
 
-class FeedServer:
+class FeedServer(LoopbackServer):
+    """The feed at the address compiled into the test build."""
+
     def __init__(self):
-        self.requests = []
-        server = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def do_GET(self):
-                server.requests.append(self.path)
-                body = json.dumps(FEED).encode()
-                self.send_response(200)
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-        self.httpd = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", int(os.environ["UPDATE_FEED_PORT"])), Handler)
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def stop(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+        super().__init__(lambda request: send(request, json.dumps(FEED).encode()),
+                         port=int(os.environ["UPDATE_FEED_PORT"]))
 
 
 def update_lines(start):
