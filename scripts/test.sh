@@ -20,7 +20,10 @@ done
 status=0
 # The release packages themselves, from the builds above.
 ./scripts/package.sh >/dev/null || status=1
-ctest --preset windows -j "$jobs" || status=1
+# Each Wine test boots a prefix of its own; more than eight booting at once has made Wine itself
+# fail (wineboot ending with 1, a program not started) on a machine of many cores.
+wine_jobs=$((jobs < 8 ? jobs : 8))
+ctest --preset windows -j "$wine_jobs" || status=1
 # The sanitizer build runs the native unit tests and the engine tests marked for it.
 ctest --preset asan -j "$jobs" -L 'unit|asan' || status=1
 # Every native test, and the program in the real engine under Xvfb against the local ERP test
