@@ -173,9 +173,16 @@ class ClientCertificateTest(EndToEndTest):
         files = self.window_titled(client, FILE_CHOOSER)
         self.display.keys("ctrl+l")
         self.display.type_text(pkcs12 or self.authority.pkcs12)
-        # The chooser lets Return pass until it has read the typed path's folder.
-        wait_until(lambda: files not in self.display.windows_of(client.process.pid)
-                   or self.display.keys("Return"), "the chooser to take the path", interval=0.5)
+        # The chooser lets Return pass until it has read the typed path's folder, so Return is
+        # pressed until it closes; only while it has the keyboard, or a Return pressed as it
+        # closes would answer the question below it.
+        def taken():
+            if files not in self.display.windows_of(client.process.pid):
+                return True
+            if self.display.active_window() == files:
+                self.display.keys("Return")
+            return False
+        wait_until(taken, "the chooser to take the path", interval=0.5)
         # A wrong password asks again.
         for typed in passwords:
             password = self.window_titled(client, PASSWORD)

@@ -60,10 +60,6 @@ class SingleCopyTest(EndToEndTest):
         self.server.report("ready")
         return client, window
 
-    def active_window(self):
-        found = self.display.run("xdotool", "getactivewindow", check=False).stdout.strip()
-        return int(found) if found else None
-
     def restart_keeps_the_note(self):
         client = self.start()
         client.main_window()
@@ -73,13 +69,13 @@ class SingleCopyTest(EndToEndTest):
     def test_second_start_brings_the_window_to_the_front_and_ends(self):
         first, window = self.first_copy()
         self.display.run("xdotool", "windowminimize", "--sync", str(window))
-        wait_until(lambda: self.active_window() != window, "the window to be minimised")
+        wait_until(lambda: self.display.active_window() != window, "the window to be minimised")
 
         second = self.start()
         self.assertEqual(second.wait_exit(), 0)
         self.assertIn("already runs with this profile: its window comes to the front",
                       second.error_output())
-        wait_until(lambda: self.active_window() == window, "the first window to be active")
+        wait_until(lambda: self.display.active_window() == window, "the first window to be active")
         # The page still has its note, and the first copy its one window.
         self.assertEqual(self.server.report("focused"), NOTE)
         self.assertEqual(self.display.windows_of(second.process.pid), [])

@@ -47,8 +47,15 @@ class UnresponsivePageTest(EndToEndTest):
         return self.display.windows_of(client.process.pid, QUESTION)
 
     def question(self, client):
-        return wait_until(lambda: self.questions(client) or client.exited_early(),
-                          "the question about the page")[0]
+        # The engine finds a page hung only when an input event it sent goes unanswered, and the
+        # '#' typed may have been answered before the long script began: like a user who waits,
+        # the test keeps pressing a key that changes nothing until the question comes.
+        def asked():
+            found = self.questions(client) or client.exited_early()
+            if not found:
+                self.display.keys("shift")
+            return found
+        return wait_until(asked, "the question about the page", interval=0.5)[0]
 
     def answer(self, client, key):
         question = self.question(client)

@@ -131,6 +131,11 @@ class Display:
     def type_text(self, text):
         self.run("xdotool", "type", "--delay", "20", text)
 
+    def active_window(self):
+        """The window that has the keyboard, if any."""
+        found = self.run("xdotool", "getactivewindow", check=False).stdout.strip()
+        return int(found) if found else None
+
     def activate(self, window):
         """Gives the window the keyboard, as a click on its title bar does."""
         self.run("xdotool", "windowactivate", "--sync", str(window))
