@@ -1,6 +1,9 @@
 #include "shell_application.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
 
 #include "access/call_policy.hpp"
 #include "assets/local_origin.hpp"
@@ -13,12 +16,18 @@
 #ifdef _WIN32
 #include "build_config.hpp"
 #include "settings/bundle_type.hpp"
+#include "updates/windows/pending_update.hpp"
+#include "updates/windows/update_notice.hpp"
 #include "updates/windows/updater.hpp"
 #endif
 
 namespace corvanta {
 
 namespace {
+
+#ifdef _WIN32
+constexpr std::string_view kMainWindow = "main";
+#endif
 
 // The failure the connection page shows, as the shell holds it: the page never takes it from
 // its own address, so a page that opens the connection page with made-up parameters gets nothing.
@@ -45,10 +54,21 @@ class ShellApplication final : public skiff::Application {
       allowed_origins_.push_back(assets::allowed_origin_for(windows_.back().url, pages.convention));
       local_origins_.push_back(std::move(local_origin));
     }
+#ifdef _WIN32
+    // After an update's restart the main window opens the page the user was on.
+    for (auto& window : windows_) {
+      if (window.label != kMainWindow) continue;
+      if (auto page = updates::windows::take_page_to_resume(window.url)) window.url = *page;
+    }
+#endif
   }
 
-  const std::vector<skiff::WindowSpec>& window_list() const override { return windows_; }
-  const skiff::Icon& default_icon() const override { return context_->default_icon; }
+  const std::vector<skiff::WindowSpec>& window_list() const override {
+    return windows_;
+  }
+  const skiff::Icon& default_icon() const override {
+    return context_->default_icon;
+  }
   skiff::AppInfo app_info() const override {
     return corvanta::app_info(context_->settings, context_->package);
   }
@@ -81,12 +101,37 @@ class ShellApplication final : public skiff::Application {
   void page_loaded() override {
     if (update_checks_started_) return;
     update_checks_started_ = true;
-    updates::windows::start_update_checks({CORVANTA_UPDATE_FEED_URL,
-                                           CORVANTA_UPDATE_LOOPBACK_HTTP
-                                               ? updates::Transport::loopback_http_too
-                                               : updates::Transport::https_only,
-                                           context_->package.version, current_bundle_type(),
-                                           updates::windows::running_program_file()});
+    updates::windows::report_last_update(context_->package.version);
+    updates::windows::start_update_checks(
+        {CORVANTA_UPDATE_FEED_URL,
+         CORVANTA_UPDATE_LOOPBACK_HTTP ? updates::Transport::loopback_http_too
+                                       : updates::Transport::https_only,
+         context_->package.version, current_bundle_type(), updates::windows::running_program_file(),
+         // The application and its runtime live until the process ends (run() ends it with
+         // std::exit), so the checks' thread and a notice may reach them at any time.
+         [this](const updates::windows::CheckOutcome& outcome) {
+           runtime_->post_to_main([this, outcome] { update_checked(outcome); });
+         }});
+  }
+
+  // A check's outcome, on the window thread.
+  void update_checked(const updates::windows::CheckOutcome& outcome) {
+    using Kind = updates::windows::CheckOutcome::Kind;
+    if (outcome.kind == Kind::notify) {
+      updates::windows::tell_update_available(outcome.feed->version);
+      return;
+    }
+    if (outcome.kind != Kind::ready ||
+        !updates::windows::update_ready(outcome.installer, outcome.feed->version))
+      return;
+    updates::windows::offer_update(outcome.feed->version, outcome.feed->notes, [this](bool now) {
+      if (!now) return;
+      runtime_->post_to_main([this] {
+        skiff::WindowHandle* main = runtime_->window(std::string(kMainWindow));
+        updates::windows::restart_for_update(main ? main->page_address() : "");
+        if (main) main->request_close();
+      });
+    });
   }
 #endif
 

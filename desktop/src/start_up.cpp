@@ -8,6 +8,10 @@
 #include "skiff/core/builder.hpp"
 #include "skiff/core/fatal.hpp"
 #include "skiff/core/thread.hpp"
+#ifdef _WIN32
+#include "skiff/core/log/log.hpp"
+#include "updates/windows/pending_update.hpp"
+#endif
 
 namespace corvanta {
 
@@ -31,6 +35,11 @@ void run() {
   auto exit_code = builder.run(make_shell_application(std::move(context)));
   if (!exit_code)
     skiff::fatal_stop("error while running the Skiff application: " + exit_code.error());
+#ifdef _WIN32
+  // The last window has closed: a checked update is installed now.
+  corvanta::updates::windows::install_pending_update();
+  skiff::log::flush();
+#endif
   std::exit(*exit_code);
 }
 

@@ -96,6 +96,11 @@ class WindowHandle {
   virtual Size webview_size() const = 0;
   // Runs a script in the page of the window's web view (a no-op once the web view is gone).
   virtual void evaluate_script(const std::string& script) = 0;
+  // The address of the page the web view shows; empty when it shows none.
+  virtual std::string page_address() const = 0;
+  // Asks to close the window as its close button does: close-requested listeners and the page
+  // are asked first, and either may keep it open.
+  virtual void request_close() = 0;
 };
 
 }  // namespace skiff

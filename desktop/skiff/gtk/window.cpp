@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "skiff/gtk/document_url.hpp"
 #include "skiff/gtk/downloads.hpp"
 #include "skiff/gtk/find_bar.hpp"
 #include "skiff/gtk/leave_page_question.hpp"
@@ -248,6 +249,17 @@ void NativeWindow::evaluate_script(const std::string& script) {
   if (!webview_) return;
   webkit_web_view_evaluate_javascript(webview_, script.c_str(), gssize(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string NativeWindow::page_address() const {
+  if (!webview_) return {};
+  auto address = document_url(webview_);
+  return address ? address->serialize() : std::string();
+}
+
+// The window manager's close button sends delete-event; so does this.
+void NativeWindow::request_close() {
+  gtk_window_close(window_);
 }
 
 }  // namespace skiff::gtk

@@ -43,6 +43,8 @@ class NativeWindow final : public WindowHandle {
   Position webview_position() const override;
   Size webview_size() const override;
   void evaluate_script(const std::string& script) override;
+  std::string page_address() const override;
+  void request_close() override;
   // Shows the window over the others with the keyboard, restored when it was minimised.
   void present();
 

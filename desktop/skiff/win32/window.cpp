@@ -289,6 +289,15 @@ Size NativeWindow::webview_size() const {
   return Size{double(area.right - area.left), double(area.bottom - area.top)};
 }
 
+std::string NativeWindow::page_address() const {
+  return webview_ ? webview_->page_address() : std::string();
+}
+
+// The close button's message, which goes the user's way through close-requested and the page.
+void NativeWindow::request_close() {
+  PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
 void NativeWindow::evaluate_script(const std::string& script) {
   if (webview_) webview_->evaluate_script(script);
 }

@@ -71,6 +71,8 @@ class NativeWindow final : public WindowHandle {
   Position webview_position() const override;
   Size webview_size() const override;
   void evaluate_script(const std::string& script) override;
+  std::string page_address() const override;
+  void request_close() override;
 
  private:
   NativeWindow(const WindowSpec& window_spec, WindowEvents& events)

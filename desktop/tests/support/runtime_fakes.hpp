@@ -61,8 +61,12 @@ class RecordingWindow : public skiff::WindowHandle {
   skiff::Position webview_position() const override { return {0, 0}; }
   skiff::Size webview_size() const override { return {1440, 900}; }
   void evaluate_script(const std::string& script) override { scripts.push_back(script); }
+  std::string page_address() const override { return address; }
+  void request_close() override { ++close_requests; }
 
   bool maximized = false;
+  std::string address;
+  int close_requests = 0;
   std::vector<std::string> scripts;
 
  private:

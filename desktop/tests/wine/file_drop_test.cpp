@@ -31,6 +31,7 @@ class RecordingPage final : public webview2::WebviewHost {
   void fit_to_parent() override {}
   void set_minimised(bool) override {}
   void evaluate_script(const std::string& script) override { scripts_.push_back(script); }
+  std::string page_address() const override { return {}; }
   RECT area() const override { return RECT{0, 0, 1440, 900}; }
   bool ask_page_to_close() override { return true; }
 

@@ -143,6 +143,12 @@ class Host final : public std::enable_shared_from_this<Host> {
     webview_->ExecuteScript(to_wide(script).c_str(), nullptr);
   }
 
+  std::string page_address() const {
+    CoTaskString source;
+    if (!webview_ || FAILED(webview_->get_Source(source.put()))) return {};
+    return to_utf8(source.str());
+  }
+
   bool ask_page_to_close() {
     // Until the page's question can be heard, a close that waits could close over it: close at
     // once.
@@ -496,6 +502,7 @@ class HostHandle final : public WebviewHost {
   void fit_to_parent() override { host_->fit_to_parent(); }
   void set_minimised(bool minimised) override { host_->set_minimised(minimised); }
   void evaluate_script(const std::string& script) override { host_->evaluate_script(script); }
+  std::string page_address() const override { return host_->page_address(); }
   RECT area() const override { return host_->area(); }
   bool ask_page_to_close() override { return host_->ask_page_to_close(); }
 

@@ -30,6 +30,8 @@ class WebviewHost {
   virtual void set_minimised(bool minimised) = 0;
   // Runs a script in the page; nothing happens once the host area is gone.
   virtual void evaluate_script(const std::string& script) = 0;
+  // The page's address as the runtime gives it; empty without a web view.
+  virtual std::string page_address() const = 0;
   // The host area in the parent's client coordinates (physical pixels); empty once a page's
   // window.close() has destroyed it.
   virtual RECT area() const = 0;

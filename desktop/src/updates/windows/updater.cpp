@@ -10,6 +10,7 @@
 #include "skiff/core/platform/windows/folders.hpp"
 #include "skiff/core/platform/windows/text.hpp"
 #include "skiff/core/thread.hpp"
+#include "updates/windows/updates_folder.hpp"
 
 namespace corvanta::updates::windows {
 
@@ -51,26 +52,10 @@ InstallScope scope_of(const UpdaterSetup& setup) {
 
 // The version the user was last told of, kept in the updates folder.
 std::optional<SemVer> read_notified(const std::wstring& file) {
-  HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  char text[256];
-  DWORD read = 0;
-  bool ok = ReadFile(handle, text, sizeof text, &read, nullptr);
-  CloseHandle(handle);
-  if (!ok) return std::nullopt;
-  auto version = parse_semver(std::string_view(text, read));
+  auto text = read_small_file(file, 256);
+  if (!text) return std::nullopt;
+  auto version = parse_semver(*text);
   return version ? std::optional<SemVer>(*version) : std::nullopt;
-}
-
-void write_notified(const std::wstring& file, const SemVer& version) {
-  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return;
-  std::string text = version.to_string();
-  DWORD written = 0;
-  WriteFile(handle, text.data(), DWORD(text.size()), &written, nullptr);
-  CloseHandle(handle);
 }
 
 void log_outcome(const CheckOutcome& outcome, const std::string& problem) {
@@ -119,31 +104,24 @@ CheckOutcome run_update_check(const UpdaterSetup& setup) {
     log_outcome(result, policy.problem);
     return result;
   }
-  auto local = skiff::known_folder_path(FOLDERID_LocalAppData);
-  if (!local) {
+  auto folder = updates_folder();
+  if (!folder) {
     result.kind = CheckOutcome::Kind::unreachable;
-    result.reason = "no local application data folder: " + local.error();
+    result.reason = folder.error();
     log_outcome(result, "");
     return result;
   }
-  const std::wstring folder = *local + L"\\com.corvanta.erp\\updates";
-  if (auto created = skiff::create_folder_with_parents(folder); !created) {
-    result.kind = CheckOutcome::Kind::unreachable;
-    result.reason = "the updates folder cannot be made: " + created.error();
-    log_outcome(result, "");
-    return result;
-  }
-  const std::wstring notified_file = folder + L"\\notified";
+  const std::wstring notified_file = *folder + L"\\notified";
   CheckSettings settings{policy.mode,
                          *policy.feed,
                          setup.transport,
                          setup.running,
                          setup.program,
-                         folder,
+                         *folder,
                          read_notified(notified_file)};
   result = check_for_update(settings);
   if (result.kind == CheckOutcome::Kind::notify)
-    write_notified(notified_file, result.feed->version);
+    write_small_file(notified_file, result.feed->version.to_string());
   log_outcome(result, "");
   return result;
 }
@@ -155,7 +133,8 @@ void start_update_checks(UpdaterSetup setup) {
       skiff::set_current_thread_name("update-checks");
       skiff::prepare_thread_for_overflow_report();
       for (;;) {
-        run_update_check(setup);
+        CheckOutcome outcome = run_update_check(setup);
+        if (setup.on_outcome) setup.on_outcome(outcome);
         std::this_thread::sleep_for(kInterval);
       }
     }).detach();

@@ -1,6 +1,7 @@
 #pragma once
 // The client's update checks on Windows: the policy read from the registry, each check's one
 // log line, the checks on a worker thread of their own every 24 hours.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,8 @@ struct UpdaterSetup {
   SemVer running;
   std::optional<std::string> bundle_type;
   std::wstring program;  // the running program's file
+  // Given each check's outcome, on the checks' thread.
+  std::function<void(const CheckOutcome&)> on_outcome;
 };
 
 // The running program's file.
