@@ -75,7 +75,7 @@ class UpdateChecksWithStandIn(unittest.TestCase):
                 window = wait_until(lambda: find_main_window(env), "the program's window")
                 wait_until(lambda: find_entry(record_path, event="script_played"),
                            "the page's script")
-                until()
+                until(env)
                 subprocess.run(["wmctrl", "-ic", hex(window)], env=env, check=True)
                 self.assertEqual(program.wait(timeout=PATIENCE), 0)
             finally:
@@ -86,7 +86,7 @@ class UpdateChecksWithStandIn(unittest.TestCase):
 
     def test_1_no_page_loaded_means_no_check(self):
         start = log_size()
-        self.run_program([], lambda: None)
+        self.run_program([], lambda env: None)
         self.assertEqual(self.server.requests, [])
         self.assertEqual(update_lines(start), [])
 
@@ -94,12 +94,47 @@ class UpdateChecksWithStandIn(unittest.TestCase):
         start = log_size()
         self.run_program(
             [{"name": "first navigation", "kind": "navigation_completed", "success": True}],
-            lambda: wait_until(lambda: update_lines(start), "the update check's log line"))
+            lambda env: wait_until(lambda: update_lines(start), "the update check's log line"))
         self.assertEqual(self.server.requests, [FEED_PATH])
         lines = update_lines(start)
         self.assertEqual(len(lines), 1, lines)
         self.assertRegex(lines[0], r" INFO updates: no update: the feed's Corvanta ERP 0\.9\.0 is "
                          r"not newer than this one$")
+
+    def test_3_a_newer_version_is_told_once_in_a_notice_and_nothing_is_fetched(self):
+        FEED["version"] = "9.0.0"
+        self.addCleanup(FEED.update, version="0.9.0")
+        notice = "Corvanta ERP 9.0.0 is available."
+        lines = []
+        for run in range(2):
+            start = log_size()
+
+            def until(env):
+                if run == 0:
+                    window = wait_until(lambda: windows_titled(env, notice), "the notice")[0]
+                    subprocess.run(["xdotool", "windowactivate", "--sync", str(window)], env=env,
+                                   check=True)
+                    subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
+                    wait_until(lambda: not windows_titled(env, notice), "the notice to go")
+                wait_until(lambda: self.server.requests.count(FEED_PATH) == run + 1,
+                           "the feed to be read")
+
+            self.run_program(
+                [{"name": "first navigation", "kind": "navigation_completed", "success": True}],
+                until)
+            lines.append(update_lines(start))
+        self.assertEqual(self.server.requests, [FEED_PATH, FEED_PATH])
+        self.assertEqual(len(lines[0]), 1, lines)
+        self.assertRegex(lines[0][0], r" INFO updates: Corvanta ERP 9\.0\.0 is available; the "
+                         r"administrator installs updates$")
+        # Told once: the second run's check found the version already told, and said nothing.
+        self.assertEqual(lines[1], [])
+
+
+def windows_titled(env, title):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                           env=env, capture_output=True, text=True)
+    return [int(w) for w in found.stdout.split()]
 
 
 if __name__ == "__main__":
