@@ -6,7 +6,9 @@
 ; uninstaller are to be signed.
 ;
 ; Command line: /S silent, /ALLUSERS per machine (administrators), /DESKTOPSHORTCUT,
-; /D=FOLDER (last). The uninstaller: /S silent, /PURGE also removes the user's data.
+; /D=FOLDER (last). The client, ending for an update, adds /UPDATE=HANDLE (its process's handle,
+; inherited: the installer waits for its end) and /RELAUNCH (start it again once the installer
+; ends, per user only). The uninstaller: /S silent, /PURGE also removes the user's data.
 ; Exit status: see the EXIT_* values below; each failure also writes a line to
 ; %TEMP%\corvanta-erp-setup.log.
 
@@ -38,6 +40,10 @@ SetCompressor /SOLID lzma
 ; the folder above (which, like C:\, may let every user write).
 !define MACHINE_FOLDER_SDDL "O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
 !define EXIT_FAILED 2
+; How long an update waits for the client that started it to end.
+!ifndef CLIENT_END_WAIT_MS
+  !define CLIENT_END_WAIT_MS 60000
+!endif
 ; Per machine, the folder of the install folder where the runtime's bootstrapper runs.
 !define RUNTIME_SETUP_FOLDER "webview2-setup"
 
@@ -59,7 +65,7 @@ SetCompressor /SOLID lzma
 !define WEBVIEW2_PAGE "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
 
 !define EXIT_RUNTIME_MISSING 3 ; the program is installed, the WebView2 Runtime is not
-!define EXIT_CLIENT_RUNNING 4  ; nothing changed: the client is running
+!define EXIT_CLIENT_RUNNING 4  ; nothing changed: the client is running (/UPDATE: did not end)
 !define EXIT_NOT_ADMIN 5       ; nothing changed: /ALLUSERS without administrator rights
 !define EXIT_SHARED_TEMP 6     ; nothing changed: run as SYSTEM or with the system's temporary folder
 !define EXIT_FOLDER_NOT_EMPTY 7 ; nothing changed: a per-machine folder holding files of others
@@ -84,6 +90,7 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright Corvanta"
 
 Var PerMachine
+Var Relaunch
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -311,6 +318,17 @@ SectionEnd
 Function .onInit
   Call RefuseSharedTemp
   ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/UPDATE=" $R1
+  ${IfNot} ${Errors}
+    Call WaitForClientEnd
+  ${EndIf}
+  StrCpy $Relaunch 0
+  ClearErrors
+  ${GetOptions} $R0 "/RELAUNCH" $R1
+  ${IfNot} ${Errors}
+    StrCpy $Relaunch 1
+  ${EndIf}
   StrCpy $PerMachine 0
   ClearErrors
   ${GetOptions} $R0 "/ALLUSERS" $R1
@@ -336,6 +354,44 @@ Function .onInit
     ${EndIf}
   ${EndIf}
   Call EnsureClientClosed
+FunctionEnd
+
+Function WaitForClientEnd
+  ; An update started by the client as it ends ($R1: the inherited handle of its process): the
+  ; client's files can be replaced only once it has ended. Should it still run, nothing changes.
+  System::Call 'kernel32::WaitForSingleObject(p R1, i ${CLIENT_END_WAIT_MS}) i .r0'
+  System::Call 'kernel32::CloseHandle(p R1)'
+  ${If} $0 = 0 ; WAIT_OBJECT_0
+    Return
+  ${EndIf}
+  ${If} $0 = 258 ; WAIT_TIMEOUT
+    Push "${PRODUCT} did not end: the update is not installed"
+    Call WriteLog
+    SetErrorLevel ${EXIT_CLIENT_RUNNING}
+  ${Else}
+    Push "the client's process cannot be waited on (/UPDATE=$R1): the update is not installed"
+    Call WriteLog
+    SetErrorLevel ${EXIT_FAILED}
+  ${EndIf}
+  Quit
+FunctionEnd
+
+Function RelaunchClient
+  ; /RELAUNCH: the client that started the update starts again, the new version or, after a
+  ; failed install, the old one. Per machine the installer runs with the administrator's
+  ; rights, which the client would inherit.
+  ${If} $Relaunch = 1
+  ${AndIf} $PerMachine = 0
+    Exec '"$INSTDIR\${EXE}"'
+  ${EndIf}
+FunctionEnd
+
+Function .onInstSuccess
+  Call RelaunchClient
+FunctionEnd
+
+Function .onInstFailed
+  Call RelaunchClient
 FunctionEnd
 
 Function FinishPageShow

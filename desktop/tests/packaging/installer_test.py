@@ -21,7 +21,9 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import wine_session  # noqa: E402
 from loopback_server import LoopbackServer, send  # noqa: E402
-from wine_session import FAIL_FAST_STATUS, TITLE, WithSession, windows_path  # noqa: E402
+from sessions import wait_until  # noqa: E402
+from wine_session import (DIALOG_TITLE, FAIL_FAST_STATUS, TITLE, WithSession,  # noqa: E402
+                          windows_path)
 
 ARGS = None
 
@@ -401,6 +403,133 @@ class Upgrade(InstallerSession):
         self.assertIsNone(self.entry("HKLM"))
 
 
+class UpdateLaunch(InstallerSession):
+    """The installer as the client starts it when it ends for an update (the update launch probe
+    stands in for the client); no WebView2 Runtime and no network, so that a started client
+    shows its missing-runtime dialog."""
+
+    @classmethod
+    def prepare(cls):
+        cls.nowhere = RefusingAddress()
+        defines = ["WEBVIEW2_BOOTSTRAPPER_URL=" + cls.nowhere.url]
+        cls.older = build_installer(cls.installer_path("0.9.0"), "0.9.0", defines=defines)
+        cls.current = build_installer(cls.installer_path(ARGS.version), ARGS.version,
+                                      defines=defines)
+        # The same, waiting only two seconds for the client's end.
+        cls.impatient = build_installer(cls.installer_path("impatient"), ARGS.version,
+                                        defines=[*defines, "CLIENT_END_WAIT_MS=2000"])
+
+    def setUp(self):
+        self.assertEqual(self.install(self.older), EXIT_RUNTIME_MISSING)
+        self.assertEqual(self.entry()["DisplayVersion"], "0.9.0")
+
+    def start_client(self, installer, relaunch, stay=False):
+        """The probe, started as a client that starts the installer as it ends; with `stay`, it
+        ends only once its standard input is closed. The programs it starts get its standard
+        handles: its output goes to files, whose end nobody waits for."""
+        self.client_errors = os.path.join(self.work, "update_launch_probe.txt")
+        with open(self.client_errors, "w") as errors:
+            client = subprocess.Popen(
+                [self.session.wine, windows_path(ARGS.update_launch), windows_path(installer),
+                 "relaunch" if relaunch else "norelaunch", *(["stay"] if stay else [])],
+                env=self.session.env, stdin=subprocess.PIPE if stay else subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=errors)
+        self.addCleanup(self.stop_client, client)
+        return client
+
+    def end_client(self, client):
+        if client.stdin:
+            client.stdin.close()
+        status = client.wait(timeout=120)
+        with open(self.client_errors) as errors:
+            self.assertEqual(status, 0, errors.read())
+
+    def stop_client(self, client):
+        """Ends the probe if a failed test left it running."""
+        if client.stdin:
+            client.stdin.close()
+        if client.poll() is None:
+            client.kill()
+            client.wait()
+
+    def install_unheard(self, installer, *options):
+        """Runs the installer silently with its output going nowhere, so that a program it
+        starts does not hold up the wait for its end; its exit status."""
+        return subprocess.run([self.session.wine, windows_path(installer), "/S", *options],
+                              env=self.session.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=300).returncode
+
+    def running(self):
+        """The file names of the programs running in the prefix, as Windows lists them."""
+        listed = subprocess.run([self.session.wine, "wmic", "process", "get", "name"],
+                                env=self.session.env, capture_output=True, timeout=120)
+        return {line.strip().lower() for line in listed.stdout.decode("utf-16").splitlines()[1:]
+                if line.strip()}
+
+    def wait_for_installer_end(self, installer):
+        name = os.path.basename(installer).lower()
+        wait_until(lambda: name not in self.running(), "the end of " + name)
+
+    def new_plugin_folders_with_system(self, before):
+        """The plug-in folders that appeared in the temporary folder since `before` and hold the
+        System plug-in, which the installer unpacks to wait for the client."""
+        temp = os.path.dirname(self.log)
+        return {name for name in self.temp_entries() - before
+                if re.fullmatch(r"ns\w+\.tmp", name)
+                and os.path.isfile(os.path.join(temp, name, "System.dll"))}
+
+    def stop_started_client(self):
+        self.session.run("taskkill", "/f", "/im", "corvanta-erp.exe")
+        wait_until(lambda: self.session.probe_if_there("window", TITLE) is None,
+                   "the started client's end")
+
+    def test_1_an_update_replaces_the_version_in_place_and_starts_the_client_again(self):
+        self.end_client(self.start_client(self.current, relaunch=True))
+        self.addCleanup(self.stop_started_client)
+        window = wait_until(lambda: self.session.probe_if_there("window", TITLE),
+                            "the client started again")
+        self.assertEqual(window["class"], "SkiffWindow")
+        # Started once the update was in place.
+        entry = self.entry()
+        self.assertEqual(entry["DisplayVersion"], ARGS.version)
+        self.assertTrue(entry["InstallLocation"].endswith("\\Programs\\Corvanta ERP"))
+        self.assertIsNone(self.entry("HKLM"))
+        wait_until(lambda: self.session.probe_if_there("dialog", DIALOG_TITLE),
+                   "the started client's missing-runtime dialog")
+
+    def test_2_an_update_waits_for_the_client_to_end_and_without_relaunch_starts_nothing(self):
+        temp_before = self.temp_entries()
+        client = self.start_client(self.current, relaunch=False, stay=True)
+        wait_until(lambda: self.new_plugin_folders_with_system(temp_before),
+                   "the installer waiting for the client")
+        self.assertIn(os.path.basename(self.current).lower(), self.running())
+        self.assertEqual(self.entry()["DisplayVersion"], "0.9.0")
+        self.end_client(client)
+        wait_until(lambda: self.entry()["DisplayVersion"] == ARGS.version, "the update")
+        self.wait_for_installer_end(self.current)
+        self.assertNotIn("corvanta-erp.exe", self.running())
+        self.assertEqual(self.installed_files(), ["corvanta-erp.exe", "uninstall.exe"])
+
+        # Per machine the installer has the administrator's rights: /RELAUNCH starts nothing.
+        self.assertEqual(self.install_unheard(self.current, "/ALLUSERS", "/RELAUNCH"),
+                         EXIT_RUNTIME_MISSING)
+        self.assertNotIn("corvanta-erp.exe", self.running())
+        self.assertEqual(self.uninstall_quietly(root="HKLM"), 0)
+
+    def test_3_a_client_that_does_not_end_in_time_is_neither_replaced_nor_started_again(self):
+        # The uninstaller is written anew by every install.
+        uninstaller = os.path.join(self.install_dir, "uninstall.exe")
+        before = os.stat(uninstaller).st_mtime_ns
+        client = self.start_client(self.impatient, relaunch=True, stay=True)
+        wait_until(lambda: self.log_lines() and self.log_lines()[-1].endswith(
+            ": Corvanta ERP did not end: the update is not installed"), "the installer giving up")
+        self.wait_for_installer_end(self.impatient)
+        self.assertEqual(self.entry()["DisplayVersion"], "0.9.0")
+        self.assertEqual(os.stat(uninstaller).st_mtime_ns, before)
+        self.assertNotIn("corvanta-erp.exe", self.running())
+        self.end_client(client)
+
+
 class MachineInstall(InstallerSession):
     """What an administrator's or a deployment tool's run must not hand to other users: a WebView2
     Runtime registered for the machine, the bootstrapper's address a local server that would see
@@ -706,7 +835,7 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser()
     for name in ("program", "run-signed", "bootstrapper-standin", "make-installer", "version",
-                 "launch", "probe", "screenshots"):
+                 "launch", "probe", "update-launch", "screenshots"):
         parser.add_argument("--" + name, required=True)
     ARGS, rest = parser.parse_known_args()
     wine_session.configure(ARGS.program, ARGS.launch, ARGS.probe, ARGS.screenshots)
