@@ -7,10 +7,14 @@ the installer silently with a handle of the ended client and /RELAUNCH; the next
 that page again and says whether the update went through. "Later" starts the installer at the
 user's close, without /RELAUNCH. The installer is a stand-in that writes down its command line
 and whether the client had ended when it got to run; the real installer's side is tested with
-the packages.
+the packages. Last, the whole chain with the real installers: the release installed by its
+installer, and the next release (another version, in its settings and its version resource)
+installed by "Restart now" and started again by its installer on the same page.
 
 Environment (set by CTest): as for test_program_with_standin.py, and SKIFF_SIGN (the
-packaging's signing script) and SKIFF_INSTALLER_STANDIN.
+packaging's signing script), SKIFF_INSTALLER_STANDIN, SKIFF_MAKE_INSTALLER (the packaging's
+installer script), SKIFF_RUN_SIGNED, SKIFF_VERSION (the program's version) and
+SKIFF_NEXT_PROGRAM (the same program as version 9.0.0).
 """
 import hashlib
 import json
@@ -25,14 +29,15 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "packaging"))
-from installer_test import TestCertificate, trusted_root_entries  # noqa: E402
+from installer_test import (RUNTIME_KEY, UNINSTALL_KEY, TestCertificate,  # noqa: E402
+                            trusted_root_entries)
 from loopback_server import LoopbackServer, send  # noqa: E402
 from sessions import Display  # noqa: E402
 from standin_program import (ERP, PATIENCE, PROGRAM, WINE_RUN, find_entry,  # noqa: E402
                              log_file, log_size, program_environment, read_record, wait_until)
 from wine_session import windows_path  # noqa: E402
 
-NEWER = "9.0.0"
+NEWER = NEXT = "9.0.0"
 POLICY_KEY = "HKCU\\Software\\Policies\\Corvanta\\ERP"
 READY = f"Corvanta ERP {NEWER} is ready."
 ORDERS = ERP + "/orders/42?tab=lines"
@@ -64,11 +69,14 @@ class UpdateRestartWithStandIn(unittest.TestCase):
         cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
         # The prefix is made by its first command.
         wine("reg", "add", POLICY_KEY, "/v", "UpdateMode", "/t", "REG_SZ", "/d", "install", "/f")
-        certificate = TestCertificate(cls.work, "Corvanta Test Signing")
+        cls.certificate = certificate = TestCertificate(cls.work, "Corvanta Test Signing")
         entries = os.path.join(cls.work, "root.reg")
         with open(entries, "w", encoding="ascii") as out:
             out.write("REGEDIT4\n\n" + trusted_root_entries(certificate.pem))
         wine("reg", "import", windows_path(entries))
+        # A runtime for the user, which the installer then leaves alone.
+        wine("reg", "add", "HKCU\\" + RUNTIME_KEY, "/v", "pv", "/t", "REG_SZ", "/d",
+             "120.0.2210.91", "/f")
         local = os.path.dirname(os.path.dirname(os.path.dirname(log_file())))
         cls.updates = os.path.join(local, "com.corvanta.erp", "updates")
         programs = os.path.join(local, "Programs", "Corvanta ERP")
@@ -109,15 +117,16 @@ class UpdateRestartWithStandIn(unittest.TestCase):
             lines = record.read().splitlines()
         return lines if len(lines) == 2 else None
 
-    def run_program(self, events, user, page=ERP + "/"):
+    def run_program(self, events, user, page=ERP + "/", afterwards=None):
         """Runs the installed program with the page script `events` (for its first page),
-        lets `user(env)` act and waits for the program's end; its record and log."""
+        lets `user(env)` act and waits for the program's end, then lets `afterwards(env)` act
+        on the same display; the record and the log."""
         record_path = os.path.join(self.work, "record.jsonl")
         if os.path.exists(record_path):
             os.remove(record_path)
         script_path = os.path.join(self.work, "script.json")
         with open(script_path, "w", encoding="utf-8") as script:
-            json.dump({page: events}, script)
+            json.dump(events if isinstance(events, dict) else {page: events}, script)
         display = Display(self.work)
         env = dict(display.env)
         start = log_size()
@@ -130,6 +139,8 @@ class UpdateRestartWithStandIn(unittest.TestCase):
             wait_until(lambda: find_entry(record_path, event="script_played"), "the page's script")
             user(env)
             self.assertEqual(program.wait(timeout=PATIENCE), 0)
+            if afterwards:
+                afterwards(env)
         finally:
             if program.poll() is None:
                 program.kill()
@@ -185,6 +196,61 @@ class UpdateRestartWithStandIn(unittest.TestCase):
         arguments, waited = wait_until(self.installer_record, "the installer's run")
         self.assertRegex(arguments, r"^/S /UPDATE=\d+$")
         self.assertEqual(waited, "the client had ended")
+
+    def test_3_the_next_release_is_installed_for_real_and_comes_back_on_the_same_page(self):
+        installers = {version: self.build_installer(version, program) for version, program in (
+            (os.environ["SKIFF_VERSION"], PROGRAM), (NEXT, os.environ["SKIFF_NEXT_PROGRAM"]))}
+        installed = wine(windows_path(installers[os.environ["SKIFF_VERSION"]]), "/S")
+        self.assertEqual(installed.returncode, 0, self.installer_log())
+        with open(installers[NEXT], "rb") as installer:
+            type(self).installer = installer.read()
+        type(self).digest = hashlib.sha256(self.installer).hexdigest()
+
+        def come_back(env):
+            wait_until(lambda: f"the update to {NEXT} went through" in self.log_since(start),
+                       "the next release's start")
+            subprocess.run(["wmctrl", "-ic", hex(self.main_window(env))], env=env, check=True)
+            wait_until(lambda: self.log_since(start).count("the last window closed") == 2,
+                       "the next release's end")
+
+        start = log_size()
+        ends = {"name": "answers", "kind": "close_answers", "answers": ["closes"]}
+        record, _ = self.run_program({
+            ERP + "/": [{"name": "to an order", "kind": "navigation_completed", "uri": ORDERS,
+                         "success": True}, ends],
+            ORDERS: [{"name": "loaded", "kind": "navigation_completed", "success": True}, ends],
+        }, lambda env: self.answer_notice(env, "alt+r"), afterwards=come_back)
+        log = self.log_since(start)
+        self.assertIn(f"INFO updates: installing Corvanta ERP {NEXT} and starting it again\n", log)
+        self.assertIn(f"INFO start: Corvanta ERP {NEXT}, ", log)
+        self.assertEqual([e["uri"] for e in record if e.get("call") == "Navigate"][-1], ORDERS)
+        entry = wine("reg", "query", "HKCU\\" + UNINSTALL_KEY, "/v", "DisplayVersion").stdout
+        self.assertIn(NEXT, entry, self.installer_log())
+        with open(self.program, "rb") as program:
+            self.assertIn(("ProductVersion\0" + NEXT).encode("utf-16-le"), program.read())
+
+    def build_installer(self, version, program):
+        """The per-user installer of `program` as `version`, signed like the release."""
+        output = os.path.join(self.work, f"corvanta-erp_{version}_x64-setup.exe")
+        result = subprocess.run(
+            [os.environ["SKIFF_MAKE_INSTALLER"], version, program, os.environ["SKIFF_RUN_SIGNED"],
+             output], env=dict(os.environ, **self.certificate.signing_environment()),
+            capture_output=True, text=True, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        return output
+
+    def installer_log(self):
+        temp = wine("cmd", "/c", "echo", "%TEMP%").stdout.strip()
+        path = os.path.join(wine("winepath", "-u", temp).stdout.strip(), "corvanta-erp-setup.log")
+        if not os.path.exists(path):
+            return "(the installer wrote no log)"
+        with open(path, encoding="latin-1") as log:
+            return log.read()
+
+    def log_since(self, start):
+        with open(log_file(), encoding="utf-8") as log:
+            log.seek(start)
+            return log.read()
 
     def main_window(self, env):
         return wait_until(lambda: windows_of(env, "Corvanta ERP"), "the program's window")[0]
