@@ -104,4 +104,12 @@ skiff::Result<Feed> read_feed(std::string_view body, const skiff::Url& feed_addr
   return feed;
 }
 
+std::string notice_notes(std::string_view notes) {
+  if (notes.size() <= kNoticeNotesBytes) return std::string(notes);
+  std::size_t cut = kNoticeNotesBytes;
+  // Back to the first byte of a character: UTF-8 continuation bytes are 10xxxxxx.
+  while (cut > 0 && (static_cast<unsigned char>(notes[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(notes.substr(0, cut)) + "\xE2\x80\xA6";  // "…"
+}
+
 }  // namespace corvanta::updates

@@ -38,4 +38,10 @@ skiff::Result<skiff::Url> check_feed_address(std::string_view text, Transport tr
 skiff::Result<Feed> read_feed(std::string_view body, const skiff::Url& feed_address,
                               Transport transport);
 
+// The feed's notes as a notice shows them: at most `kNoticeNotesBytes` bytes, cut between two
+// characters and ended with "…" when longer, so that a long text cannot push the notice's
+// buttons off the screen.
+inline constexpr std::size_t kNoticeNotesBytes = 600;
+std::string notice_notes(std::string_view notes);
+
 }  // namespace corvanta::updates

@@ -142,5 +142,20 @@ TEST(Feed, RefusesWhatItsWriterNeverWritesWithAReason) {
   EXPECT_TRUE(loopback) << loopback.error();
 }
 
+TEST(NoticeNotes, ALongTextIsCutBetweenCharacters) {
+  EXPECT_EQ(notice_notes("Faster order lists."), "Faster order lists.");
+  std::string exact(kNoticeNotesBytes, 'a');
+  EXPECT_EQ(notice_notes(exact), exact);
+  // "é" is two bytes: the cut falls inside the character that straddles the limit.
+  std::string accents;
+  while (accents.size() <= kNoticeNotesBytes) accents += "\xC3\xA9";
+  accents = "a" + accents;
+  std::string shown = notice_notes(accents);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+  std::string kept = shown.substr(0, shown.size() - 3);
+  EXPECT_EQ(kept.size(), kNoticeNotesBytes - 1);
+  EXPECT_EQ(kept, accents.substr(0, kNoticeNotesBytes - 1));
+}
+
 }  // namespace
 }  // namespace corvanta::updates

@@ -11,6 +11,7 @@
 #include "skiff/core/platform/windows/text.hpp"
 #include "skiff/core/thread.hpp"
 #include "skiff/win32/task_dialog.hpp"
+#include "updates/feed.hpp"
 
 namespace corvanta::updates::windows {
 
@@ -65,7 +66,7 @@ void show_on_own_thread(Notice notice, std::function<void(int)> pressed) {
 
 void offer_update(const SemVer& version, const std::string& notes,
                   std::function<void(bool restart)> answered) {
-  std::string content = notes.empty() ? "" : notes + "\n\n";
+  std::string content = notes.empty() ? "" : notice_notes(notes) + "\n\n";
   content +=
       "Restart now to install it: the page is asked first, as when you close Corvanta ERP, and "
       "opens again in the new version. Later installs it when you close Corvanta ERP.";
