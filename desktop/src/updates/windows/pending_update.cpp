@@ -27,9 +27,9 @@ std::optional<Pending>& pending() {
   return update;
 }
 
-// Reads and removes one of the folder's files.
+// Reads and removes one of the folder's files; a folder that is not there is not made.
 std::optional<std::string> take_file(const wchar_t* name) {
-  auto folder = updates_folder();
+  auto folder = updates_folder_path();
   if (!folder) return std::nullopt;
   const std::wstring path = *folder + name;
   auto text = read_small_file(path, kLargestKeptFile);

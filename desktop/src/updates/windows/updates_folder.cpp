@@ -6,11 +6,16 @@
 
 namespace corvanta::updates::windows {
 
-skiff::Result<std::wstring> updates_folder() {
+skiff::Result<std::wstring> updates_folder_path() {
   auto local = skiff::known_folder_path(FOLDERID_LocalAppData);
   if (!local) return skiff::Failure{"no local application data folder: " + local.error()};
-  std::wstring folder = *local + L"\\com.corvanta.erp\\updates";
-  if (auto created = skiff::create_folder_with_parents(folder); !created)
+  return *local + L"\\com.corvanta.erp\\updates";
+}
+
+skiff::Result<std::wstring> updates_folder() {
+  auto folder = updates_folder_path();
+  if (!folder) return folder;
+  if (auto created = skiff::create_folder_with_parents(*folder); !created)
     return skiff::Failure{"the updates folder cannot be made: " + created.error()};
   return folder;
 }

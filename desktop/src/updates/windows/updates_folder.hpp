@@ -9,6 +9,9 @@
 
 namespace corvanta::updates::windows {
 
+// The folder's path; it may not be there.
+skiff::Result<std::wstring> updates_folder_path();
+
 // The folder, made when it is not there.
 skiff::Result<std::wstring> updates_folder();
 

@@ -9,6 +9,7 @@ of the feed address compiled into the test build.
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -102,6 +103,9 @@ class UpdateChecksWithStandIn(unittest.TestCase):
                          r"not newer than this one$")
 
     def test_3_a_newer_version_is_told_once_in_a_notice_and_nothing_is_fetched(self):
+        # What an earlier run of the test told is forgotten.
+        shutil.rmtree(os.path.join(os.path.dirname(os.path.dirname(log_file())), "updates"),
+                      ignore_errors=True)
         FEED["version"] = "9.0.0"
         self.addCleanup(FEED.update, version="0.9.0")
         notice = "Corvanta ERP 9.0.0 is available."
