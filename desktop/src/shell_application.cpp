@@ -1,9 +1,6 @@
 #include "shell_application.hpp"
 
 #include <algorithm>
-#include <functional>
-#include <memory>
-#include <mutex>
 
 #include "access/call_policy.hpp"
 #include "assets/local_origin.hpp"
