@@ -57,8 +57,8 @@ def signed(program, certificate, folder, name):
 
 
 def windows_of(env, title):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
-                           env=env, capture_output=True, text=True)
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                            "^%s$" % re.escape(title)], env=env, capture_output=True, text=True)
     return [int(w) for w in found.stdout.split()]
 
 
