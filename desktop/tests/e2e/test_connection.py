@@ -15,7 +15,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from harness import (ERP_URL, IDENTIFIER, PATIENCE, EndToEndTest, ErpServer, pixel, uniform,
                      wait_until)
-from test_document_scope import BUS_CONFIG
+from session_bus import SessionBus
 
 REFUSED = "The server refused or reset the connection."
 NOT_SECURE = "The connection is not secure"
@@ -92,13 +92,8 @@ class AccessibilityBus:
     reader reads them."""
 
     def __init__(self, workdir, display):
-        config = os.path.join(workdir, "a11y-session.conf")
-        with open(config, "w", encoding="utf-8") as out:
-            out.write(BUS_CONFIG % os.path.join(workdir, "a11y-session"))
-        self.session = subprocess.Popen(
-            ["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.address = self.session.stdout.readline().strip()
+        self.session = SessionBus(workdir, "a11y-session")
+        self.address = self.session.address
         self.env = dict(display.env, DBUS_SESSION_BUS_ADDRESS=self.address)
         self.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher",
                                           "--launch-immediately"], env=self.env,
@@ -118,10 +113,9 @@ class AccessibilityBus:
         return tuple(found.split("|", 1)) if found else None
 
     def stop(self):
-        for process in (self.launcher, self.session):
-            process.terminate()
-            process.wait(timeout=PATIENCE)
-        self.session.stdout.close()
+        self.launcher.terminate()
+        self.launcher.wait(timeout=PATIENCE)
+        self.session.stop()
 
 
 class ConnectionPageTest(EndToEndTest):

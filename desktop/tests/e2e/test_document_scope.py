@@ -9,22 +9,10 @@ import unittest
 import urllib.parse
 
 from harness import ERP_ORIGIN, LOCAL_ORIGIN, PATIENCE, EndToEndTest, uniform, wait_until
+from session_bus import SessionBus
 
 FILE_MANAGER = os.environ.get("CORVANTA_E2E_FILE_MANAGER", "")
 
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
 
 # The page after the local one: it takes over the local page's callback ids, as a hostile page
 # that knew them would, and collects whatever reaches them. Once the test opens the gate it
@@ -49,13 +37,8 @@ class FileManager:
     def __init__(self, workdir, program=None):
         """Runs `program` (by default the stand-in file manager), which says "ready" once it
         owns its name, on a new bus."""
-        config = os.path.join(workdir, "bus.conf")
-        with open(config, "w", encoding="utf-8") as out:
-            out.write(BUS_CONFIG % os.path.join(workdir, "bus"))
-        self.bus = subprocess.Popen(
-            ["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.address = self.bus.stdout.readline().strip()
+        self.bus = SessionBus(workdir, "bus")
+        self.address = self.bus.address
         self.manager = subprocess.Popen(
             [program or FILE_MANAGER], env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address),
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
@@ -116,10 +99,10 @@ class FileManager:
 
     def stop(self):
         self.manager.stdin.close()
-        for process in (self.manager, self.bus):
-            process.terminate()
-            process.wait(timeout=PATIENCE)
-            process.stdout.close()
+        self.manager.terminate()
+        self.manager.wait(timeout=PATIENCE)
+        self.manager.stdout.close()
+        self.bus.stop()
 
 
 class DocumentScopeTest(EndToEndTest):

@@ -4,11 +4,10 @@ that was killed leaves nothing behind that stops the next start; copies with dif
 run side by side on one session bus."""
 import os
 import signal
-import subprocess
 import unittest
 
-from harness import PATIENCE, Client, EndToEndTest, Home, wait_until
-from test_document_scope import BUS_CONFIG
+from harness import Client, EndToEndTest, Home, wait_until
+from session_bus import SessionBus
 
 # The page reports the note it finds in its local storage and writes it when there is none;
 # each time its window gets the keyboard it reports the note again.
@@ -19,24 +18,6 @@ DRAFT = """
     window.addEventListener('focus', () => report('focused', localStorage.getItem('draft')));
 """
 NOTE = "invoice 7, unsaved"
-
-
-class SessionBus:
-    """A session bus of the test's own."""
-
-    def __init__(self, workdir):
-        config = os.path.join(workdir, "session-bus.conf")
-        with open(config, "w", encoding="utf-8") as out:
-            out.write(BUS_CONFIG % os.path.join(workdir, "session-bus"))
-        self.daemon = subprocess.Popen(
-            ["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.address = self.daemon.stdout.readline().strip()
-
-    def stop(self):
-        self.daemon.terminate()
-        self.daemon.wait(timeout=PATIENCE)
-        self.daemon.stdout.close()
 
 
 class SingleCopyTest(EndToEndTest):
