@@ -9,6 +9,7 @@ SKIFF_WINE_RUN (the Wine runner script), WINEPREFIX.
 import glob
 import json
 import os
+import re
 import subprocess
 
 import sessions
@@ -60,6 +61,13 @@ def find_main_window(env):
     return int(ids[0]) if ids else None
 
 
+def windows_titled(env, title):
+    """The visible windows whose title is `title`, exactly."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                            "^%s$" % re.escape(title)], env=env, capture_output=True, text=True)
+    return [int(w) for w in found.stdout.split()]
+
+
 def program_environment(env, record_path, standin=None, **more):
     """`env` with the program pointed at the stand-in runtime (by default the build's) and the
     stand-in at its record; `more` adds to it."""
@@ -74,3 +82,65 @@ def header(headers_text, name):
         if key.lower() == name.lower():
             return value
     return None
+
+
+class ProgramRun:
+    """One run of a program (by default the build's) under the stand-in runtime, on a display of
+    its own, with the page script `script`: a list of events for every page, or a map of
+    addresses to lists. `more_env` adds to the program's environment."""
+
+    def __init__(self, work, script, program=None, **more_env):
+        self.record_path = os.path.join(work, "record.jsonl")
+        script_path = os.path.join(work, "script.json")
+        with open(script_path, "w", encoding="utf-8") as file:
+            json.dump(script, file)
+        self.display = sessions.Display(work)
+        self.env = dict(self.display.env)
+        self.log_start = log_size()
+        self.program = subprocess.Popen(
+            [WINE_RUN, program or PROGRAM],
+            env=program_environment(self.env, self.record_path,
+                                    SKIFF_STANDIN_SCRIPT=windows_path(script_path), **more_env),
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def await_entry(self, what, **fields):
+        return wait_until(lambda: find_entry(self.record_path, **fields) or self.exited_early(),
+                          what)
+
+    def exited_early(self):
+        if self.program.poll() is not None:
+            raise AssertionError("the program ended with status %d" % self.program.returncode)
+        return None
+
+    def main_window(self):
+        return wait_until(lambda: find_main_window(self.env), "the program's window")
+
+    def close_window(self):
+        """Closes the main window as the user does."""
+        subprocess.run(["wmctrl", "-ic", hex(self.main_window())], env=self.env, check=True)
+
+    def wait(self):
+        """The exit status, once the program has ended."""
+        return self.program.wait(timeout=PATIENCE)
+
+    def stop(self):
+        """Ends the program if it still runs and the display; keeps the program's output
+        (`stdout`, `stderr`), the record and this run's log text (`log`)."""
+        if self.program.poll() is None:
+            self.program.kill()
+        self.stdout, self.stderr = self.program.communicate()
+        self.display.stop()
+        self.record = read_record(self.record_path)
+        self.log = ""
+        path = log_file()
+        if path and os.path.exists(path):
+            with open(path, "rb") as log:
+                log.seek(self.log_start)
+                self.log = log.read().decode("utf-8")
+
+    def finish(self):
+        """The exit status, once the program has ended; then as `stop`."""
+        try:
+            return self.wait()
+        finally:
+            self.stop()

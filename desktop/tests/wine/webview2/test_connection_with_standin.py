@@ -17,11 +17,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from sessions import Display  # noqa: E402
-from standin_program import (ERP, PATIENCE, PROGRAM, WINE_RUN, find_entry,  # noqa: E402
-                             find_main_window, log_file, log_size, program_environment,
-                             read_record, wait_until)
-from wine_session import windows_path  # noqa: E402
+from standin_program import (ERP, ProgramRun, find_entry, read_record,  # noqa: E402
+                             wait_until)
 
 CONNECTION_PAGE = "http://skiff.localhost/connection.html"
 STATE_REQUEST = {"name": "connection state", "kind": "resource", "method": "GET",
@@ -32,36 +29,21 @@ def run_program(test_class, script, until, user=None, **more_env):
     """Runs the program with `script` until the record has an entry with the fields `until`,
     lets `user(record_path, env)` act, then closes its window; keeps the record, the exit status
     and this run's log text."""
-    work = tempfile.TemporaryDirectory()
-    record_path = os.path.join(work.name, "record.jsonl")
-    script_path = os.path.join(work.name, "script.json")
-    with open(script_path, "w", encoding="utf-8") as file:
-        json.dump(script, file)
-    display = Display(work.name)
-    env = dict(display.env)
-    log_start = log_size()
-    program = subprocess.Popen(
-        [WINE_RUN, PROGRAM],
-        env=program_environment(env, record_path, SKIFF_STANDIN_SCRIPT=windows_path(script_path),
-                                **more_env),
-        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    try:
-        wait_until(lambda: find_entry(record_path, **until), "the record entry %r" % until)
-        window = wait_until(lambda: find_main_window(env), "the program's window")
-        if user:
-            user(record_path, env)
-        subprocess.run(["wmctrl", "-ic", hex(window)], env=env, check=True)
-        test_class.exit_status = program.wait(timeout=PATIENCE)
-    finally:
-        if program.poll() is None:
-            program.kill()
-        test_class.stdout, test_class.stderr = program.communicate()
-        display.stop()
-    test_class.record = read_record(record_path)
-    with open(log_file(), "rb") as log:
-        log.seek(log_start)
-        test_class.log = log.read().decode("utf-8")
-    work.cleanup()
+    with tempfile.TemporaryDirectory() as work:
+        run = ProgramRun(work, script, **more_env)
+        try:
+            run.await_entry("the record entry %r" % until, **until)
+            run.main_window()
+            if user:
+                user(run.record_path, run.env)
+            run.close_window()
+        except BaseException:
+            run.stop()
+            raise
+        test_class.exit_status = run.finish()
+    test_class.stdout, test_class.stderr = run.stdout, run.stderr
+    test_class.record = run.record
+    test_class.log = run.log
 
 
 class Recovery:

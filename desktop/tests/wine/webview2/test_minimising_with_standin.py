@@ -4,7 +4,6 @@ normal one once it is shown again, once each, and nothing else of ICoreWebView2_
 
 Environment (set by CTest): as for test_program_with_standin.py.
 """
-import json
 import os
 import subprocess
 import sys
@@ -12,10 +11,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from sessions import Display  # noqa: E402
-from standin_program import (PATIENCE, PROGRAM, WINE_RUN, find_entry,  # noqa: E402
-                             find_main_window, program_environment, read_record, wait_until)
-from wine_session import windows_path  # noqa: E402
+from standin_program import ProgramRun, find_entry, read_record, wait_until  # noqa: E402
 
 LOW, NORMAL = 1, 0
 # Long enough for the window to be minimised while the runtime is still making the web view.
@@ -43,38 +39,25 @@ class MinimisingWithStandIn(unittest.TestCase):
         """Runs the program, minimises its window with `minimise_window`, waits for the low
         target, shows the window again, waits for the normal target and closes the window."""
         with tempfile.TemporaryDirectory() as work:
-            record_path = os.path.join(work, "record.jsonl")
-            script_path = os.path.join(work, "script.json")
-            with open(script_path, "w", encoding="utf-8") as script:
-                json.dump([{"name": "answers", "kind": "close_answers", "answers": ["closes"]}],
-                          script)
-            display = Display(work)
-            env = dict(display.env)
-            program = subprocess.Popen(
-                [WINE_RUN, PROGRAM],
-                env=program_environment(env, record_path,
-                                        SKIFF_STANDIN_SCRIPT=windows_path(script_path),
-                                        **more_env),
-                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            run = ProgramRun(work, [{"name": "answers", "kind": "close_answers",
+                                     "answers": ["closes"]}], **more_env)
             try:
-                window = wait_until(lambda: find_main_window(env), "the program's window")
+                window = run.main_window()
 
                 def levels():
-                    return levels_in(read_record(record_path))
+                    return levels_in(read_record(run.record_path))
 
-                minimise_window(env, window, record_path)
+                minimise_window(run.env, window, run.record_path)
                 wait_until(lambda: levels() == [LOW], "the low target")
-                subprocess.run(["wmctrl", "-ia", hex(window)], env=env, check=True)
+                subprocess.run(["wmctrl", "-ia", hex(window)], env=run.env, check=True)
                 wait_until(lambda: levels() == [LOW, NORMAL], "the normal target")
-                subprocess.run(["wmctrl", "-ic", hex(window)], env=env, check=True)
-                status = program.wait(timeout=PATIENCE)
-            finally:
-                if program.poll() is None:
-                    program.kill()
-                _, stderr = program.communicate()
-                display.stop()
-            record = read_record(record_path)
-        self.assertEqual(status, 0, stderr)
+                run.close_window()
+            except BaseException:
+                run.stop()
+                raise
+            status = run.finish()
+        record = run.record
+        self.assertEqual(status, 0, run.stderr)
         self.assertEqual(levels_in(record), [LOW, NORMAL])
         self.assertEqual([e for e in record if "unexpected" in e], [])
 

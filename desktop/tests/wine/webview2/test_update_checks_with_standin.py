@@ -17,11 +17,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from loopback_server import LoopbackServer, send  # noqa: E402
-from sessions import Display  # noqa: E402
-from standin_program import (PATIENCE, PROGRAM, WINE_RUN, find_entry,  # noqa: E402
-                             find_main_window, log_file, log_size, program_environment,
-                             wait_until)
-from wine_session import windows_path  # noqa: E402
+from standin_program import (WINE_RUN, ProgramRun, log_file, log_size,  # noqa: E402
+                             wait_until, windows_titled)
 
 FEED_PATH = "/releases/windows-x64.json"
 FEED = {"version": "0.9.0", "url": f"http://127.0.0.1:{os.environ.get('UPDATE_FEED_PORT')}/setup.exe",
@@ -57,33 +54,20 @@ class UpdateChecksWithStandIn(unittest.TestCase):
         self.addCleanup(self.server.stop)
 
     def run_program(self, events, until):
-        """Runs the program with the page script `events`, waits for `until`, then closes the
-        window as the user does."""
+        """Runs the program with the page script `events`, waits for `until(env)`, then closes
+        the window as the user does."""
         with tempfile.TemporaryDirectory() as work:
-            record_path = os.path.join(work, "record.jsonl")
-            script_path = os.path.join(work, "script.json")
-            with open(script_path, "w", encoding="utf-8") as script:
-                json.dump(events + [{"name": "answers", "kind": "close_answers",
-                                     "answers": ["closes"]}], script)
-            display = Display(work)
-            env = dict(display.env)
-            program = subprocess.Popen(
-                [WINE_RUN, PROGRAM],
-                env=program_environment(env, record_path,
-                                        SKIFF_STANDIN_SCRIPT=windows_path(script_path)),
-                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            run = ProgramRun(work, events + [{"name": "answers", "kind": "close_answers",
+                                              "answers": ["closes"]}])
             try:
-                window = wait_until(lambda: find_main_window(env), "the program's window")
-                wait_until(lambda: find_entry(record_path, event="script_played"),
-                           "the page's script")
-                until(env)
-                subprocess.run(["wmctrl", "-ic", hex(window)], env=env, check=True)
-                self.assertEqual(program.wait(timeout=PATIENCE), 0)
-            finally:
-                if program.poll() is None:
-                    program.kill()
-                program.communicate()
-                display.stop()
+                run.main_window()
+                run.await_entry("the page's script", event="script_played")
+                until(run.env)
+                run.close_window()
+            except BaseException:
+                run.stop()
+                raise
+            self.assertEqual(run.finish(), 0, run.stderr)
 
     def test_1_no_page_loaded_means_no_check(self):
         start = log_size()
@@ -133,12 +117,6 @@ class UpdateChecksWithStandIn(unittest.TestCase):
                          r"administrator installs updates$")
         # Told once: the second run's check found the version already told, and said nothing.
         self.assertEqual(lines[1], [])
-
-
-def windows_titled(env, title):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
-                           env=env, capture_output=True, text=True)
-    return [int(w) for w in found.stdout.split()]
 
 
 if __name__ == "__main__":

@@ -19,7 +19,6 @@ SKIFF_NEXT_PROGRAM (the same program as version 9.0.0).
 import hashlib
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -32,9 +31,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "packaging"))
 from installer_test import (RUNTIME_KEY, UNINSTALL_KEY, TestCertificate,  # noqa: E402
                             trusted_root_entries)
 from loopback_server import LoopbackServer, send  # noqa: E402
-from sessions import Display  # noqa: E402
-from standin_program import (ERP, PATIENCE, PROGRAM, WINE_RUN, find_entry,  # noqa: E402
-                             log_file, log_size, program_environment, read_record, wait_until)
+from standin_program import (ERP, PATIENCE, PROGRAM, WINE_RUN, ProgramRun,  # noqa: E402
+                             log_file, log_size, wait_until, windows_titled)
 from wine_session import windows_path  # noqa: E402
 
 NEWER = NEXT = "9.0.0"
@@ -54,12 +52,6 @@ def signed(program, certificate, folder, name):
                    env=dict(os.environ, **certificate.signing_environment()), check=True,
                    capture_output=True)
     return copy
-
-
-def windows_of(env, title):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
-                            "^%s$" % re.escape(title)], env=env, capture_output=True, text=True)
-    return [int(w) for w in found.stdout.split()]
 
 
 class UpdateRestartWithStandIn(unittest.TestCase):
@@ -121,40 +113,24 @@ class UpdateRestartWithStandIn(unittest.TestCase):
         """Runs the installed program with the page script `events` (for its first page),
         lets `user(env)` act and waits for the program's end, then lets `afterwards(env)` act
         on the same display; the record and the log."""
-        record_path = os.path.join(self.work, "record.jsonl")
-        if os.path.exists(record_path):
-            os.remove(record_path)
-        script_path = os.path.join(self.work, "script.json")
-        with open(script_path, "w", encoding="utf-8") as script:
-            json.dump(events if isinstance(events, dict) else {page: events}, script)
-        display = Display(self.work)
-        env = dict(display.env)
-        start = log_size()
-        program = subprocess.Popen(
-            [WINE_RUN, self.program],
-            env=program_environment(env, record_path,
-                                    SKIFF_STANDIN_SCRIPT=windows_path(script_path)),
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        try:
-            wait_until(lambda: find_entry(record_path, event="script_played"), "the page's script")
-            user(env)
-            self.assertEqual(program.wait(timeout=PATIENCE), 0)
-            if afterwards:
-                afterwards(env)
-        finally:
-            if program.poll() is None:
-                program.kill()
-            program.communicate()
-            display.stop()
-        with open(log_file(), encoding="utf-8") as log:
-            log.seek(start)
-            return read_record(record_path), log.read()
+        with tempfile.TemporaryDirectory(dir=self.work) as work:
+            run = ProgramRun(work, events if isinstance(events, dict) else {page: events},
+                             program=self.program)
+            try:
+                run.await_entry("the page's script", event="script_played")
+                user(run.env)
+                self.assertEqual(run.wait(), 0)
+                if afterwards:
+                    afterwards(run.env)
+            finally:
+                run.stop()
+        return run.record, run.log
 
     def answer_notice(self, env, key):
-        notice = wait_until(lambda: windows_of(env, READY), "the notice of the update")[0]
+        notice = wait_until(lambda: windows_titled(env, READY), "the notice of the update")[0]
         subprocess.run(["xdotool", "windowactivate", "--sync", str(notice)], env=env, check=True)
         subprocess.run(["xdotool", "key", key], env=env, check=True)
-        wait_until(lambda: not windows_of(env, READY), "the notice to go")
+        wait_until(lambda: not windows_titled(env, READY), "the notice to go")
 
     def test_1_restart_now_asks_the_page_installs_and_comes_back_on_the_same_page(self):
         def user(env):
@@ -253,7 +229,7 @@ class UpdateRestartWithStandIn(unittest.TestCase):
             return log.read()
 
     def main_window(self, env):
-        return wait_until(lambda: windows_of(env, "Corvanta ERP"), "the program's window")[0]
+        return wait_until(lambda: windows_titled(env, "Corvanta ERP"), "the program's window")[0]
 
 
 def find_entry_in(record, **fields):
