@@ -1,7 +1,8 @@
 // The Windows side of the compressed working day, from inside Wine: samples the client's process
 // as Windows reports it, and lets the stand-in runtime's page go on after each compressed minute.
 // Reads one command per line on standard input, answers one line on standard output:
-//   sample  {"handles":..., "gdi_objects":..., "user_objects":..., "windows":..., "threads":...,
+//   sample  {"handles":..., "handles_listed":..., "events_listed":..., "gdi_objects":...,
+//   "user_objects":..., "windows":..., "threads":...,
 //            "private_bytes":..., "private_usage":..., "working_set":...} (-1: not reported)
 //   go      "ok" once the stand-in's page was told to go on, "no stand-in" when it has no page
 // The client is the running process whose image is the one named on the command line.
@@ -76,8 +77,15 @@ long long windows_of(DWORD process) {
   return windows.count;
 }
 
-// The client's entries in the system's handle table; -1 when the system does not list them.
-long long handles_listed_for(DWORD process) {
+struct ListedHandles {
+  long long all = -1;     // the client's entries in the system's handle table; -1: not listed
+  long long events = -1;  // those of them that are events
+};
+
+// The client's entries in the system's handle table. Events are told apart by the type of an
+// event of this process's own, found in the same table.
+ListedHandles handles_listed_for(DWORD process) {
+  HANDLE own_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   std::vector<char> buffer(1 << 20);
   for (;;) {
     ULONG needed = 0;
@@ -87,15 +95,29 @@ long long handles_listed_for(DWORD process) {
       buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed));
       continue;
     }
-    if (status < 0) return -1;
+    if (status < 0) {
+      if (own_event) CloseHandle(own_event);
+      return {};
+    }
     break;
   }
   const auto* table = reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(buffer.data());
-  long long count = 0;
+  int event_type = -1;
   for (ULONG i = 0; i < table->Count; ++i) {
-    if (table->Handle[i].OwnerPid == process) ++count;
+    const auto& entry = table->Handle[i];
+    if (entry.OwnerPid == GetCurrentProcessId() &&
+        entry.HandleValue == USHORT(reinterpret_cast<ULONG_PTR>(own_event)))
+      event_type = entry.ObjectType;
   }
-  return count;
+  if (own_event) CloseHandle(own_event);
+  ListedHandles listed{0, event_type < 0 ? -1 : 0};
+  for (ULONG i = 0; i < table->Count; ++i) {
+    const auto& entry = table->Handle[i];
+    if (entry.OwnerPid != process) continue;
+    ++listed.all;
+    if (event_type >= 0 && entry.ObjectType == event_type) ++listed.events;
+  }
+  return listed;
 }
 
 // Committed private memory, region by region: what Windows calls the process's private bytes.
@@ -120,7 +142,7 @@ std::string sample(const wchar_t* image) {
   DWORD handles = 0;
   const long long handle_count =
       GetProcessHandleCount(process, &handles) && handles ? (long long)handles : -1;
-  const long long handles_listed = handles_listed_for(client.id);
+  const ListedHandles listed = handles_listed_for(client.id);
   SetLastError(0);
   const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
   const bool gdi_reported = gdi || GetLastError() == 0;
@@ -133,13 +155,15 @@ std::string sample(const wchar_t* image) {
       process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
   char line[512];
   std::snprintf(line, sizeof line,
-                "{\"pid\":%lu,\"handles\":%lld,\"handles_listed\":%lld,\"gdi_objects\":%lld,\"user_"
+                "{\"pid\":%lu,\"handles\":%lld,\"handles_listed\":%lld,\"events_listed\":%lld,"
+                "\"gdi_objects\":%lld,\"user_"
                 "objects\":%lld,"
                 "\"windows\":%lld,\"threads\":%lld,\"private_bytes\":%lld,"
                 "\"private_usage\":%lld,\"working_set\":%lld}",
-                client.id, handle_count, handles_listed, gdi_reported ? (long long)gdi : -1,
-                user_reported ? (long long)user : -1, windows_of(client.id), client.threads,
-                private_bytes(process), counted ? (long long)memory.PrivateUsage : -1,
+                client.id, handle_count, listed.all, listed.events,
+                gdi_reported ? (long long)gdi : -1, user_reported ? (long long)user : -1,
+                windows_of(client.id), client.threads, private_bytes(process),
+                counted ? (long long)memory.PrivateUsage : -1,
                 counted ? (long long)memory.WorkingSetSize : -1);
   CloseHandle(process);
   return line;

@@ -39,7 +39,11 @@ PROCESS_ENDS_PER_WALL_MINUTE = 3
 # the shell runs is a console line (the channel's decoder refused a message).
 CALLBACK = re.compile(r'^window\.__SKIFF_INTERNALS__\.documentId === "([^"]*)" && '
                       r'window\.__SKIFF_INTERNALS__\.runCallback\((\d+), (.*)\)$', re.S)
-BASELINE_MEASURES = ("handles", "threads", "windows")
+BASELINE_MEASURES = ("handles", "events", "threads", "windows")
+# The threading runtime (winpthreads, under std::mutex) gives a lock an event the first time two
+# threads meet on it, and the lock keeps it for its life: that many events, one per lock, may
+# stay above the baseline; any other handle must come back to it.
+LOCK_EVENTS = 8
 
 
 class Record:
@@ -224,7 +228,8 @@ class WindowsWorkday:
         if "error" in windows:
             raise AssertionError("the probe: " + windows["error"])
         linux = process_figures(program.pid) or {}
-        return {"handles": windows["handles_listed"], "gdi_objects": windows["gdi_objects"],
+        return {"handles": windows["handles_listed"], "events": windows["events_listed"],
+                "gdi_objects": windows["gdi_objects"],
                 "user_objects": windows["user_objects"], "windows": windows["windows"],
                 "threads": windows["threads"],
                 "private_kib": windows["private_bytes"] // 1024,
@@ -238,13 +243,21 @@ class WindowsWorkday:
         """The figures once handles, threads and windows are back at their baseline, or as they
         stand after SETTLE_PATIENCE seconds (then noted in `over_baseline`)."""
         deadline = time.monotonic() + SETTLE_PATIENCE
-        while any(row[k] > baseline[k] for k in baseline):
+        while over(row, baseline):
             if time.monotonic() > deadline:
                 over_baseline.append({"minute": minute, "phase": phase,
                                       **{k: row[k] for k in baseline}})
                 break
             row = self._figures(probe, program)
         return row
+
+
+def over(row, baseline):
+    """Whether the row holds more than the baseline: threads, windows or handles other than
+    events over it, or more events than the locks' own may account for."""
+    return (any(row[k] > baseline[k] for k in ("threads", "windows"))
+            or row["handles"] - row["events"] > baseline["handles"] - baseline["events"]
+            or row["events"] - baseline["events"] > LOCK_EVENTS)
 
 
 def summary(rows, warmup_hours, baseline, over_baseline):
